@@ -1,0 +1,113 @@
+#include "graph/HashTable.h"
+
+#include <algorithm>
+
+#include "graph/ISceneNode.h"
+#include "graphic/IRenderNode.h"
+
+namespace quor::graph {
+
+HashRow::HashRow(ISceneNode* root, std::int32_t key) : root(root), key(key) {}
+
+void HashRow::UpdatePriority() {
+    float sum = 0.0f;
+    int count = 0;
+    for (ISceneNode* node = head; node != nullptr; node = node->nextInRow) {
+        sum += static_cast<float>(node->priority);
+        ++count;
+    }
+    priority = count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
+void HashRow::Draw(ISceneNode* exclude) { DrawNodes(exclude, nullptr, false); }
+
+void HashRow::Draw(ISceneNode* exclude, graphic::Material* material) {
+    DrawNodes(exclude, material, true);
+}
+
+void HashRow::DrawNodes(ISceneNode* exclude, graphic::Material* material,
+                        bool overrideMaterial) {
+    ISceneNode* node = head;
+    while (node != nullptr) {
+        if (node->renderable && node != exclude) {
+            auto* drawable = static_cast<graphic::IRenderNode*>(node);
+            if (overrideMaterial) {
+                drawable->Draw(root, material);
+            } else {
+                drawable->Draw(root);
+            }
+        }
+        ISceneNode* next = node->nextInRow;
+        node->nextInRow = nullptr;
+        node->queue = nullptr;
+        node = next;
+    }
+    head = tail = nullptr;
+}
+
+void HashRow::Unlink() {
+    ISceneNode* node = head;
+    while (node != nullptr) {
+        ISceneNode* next = node->nextInRow;
+        node->nextInRow = nullptr;
+        node->queue = nullptr;
+        node = next;
+    }
+    head = tail = nullptr;
+}
+
+bool HashTable::Insert(ISceneNode* node) {
+    if (node == nullptr || node->queue != nullptr) {
+        return false;
+    }
+    node->queue = this;
+    node->nextInRow = nullptr;
+    const auto found = rowIndex.find(node->renderKey);
+    if (found == rowIndex.end()) {
+        HashRow row(root, node->renderKey);
+        row.head = row.tail = node;
+        rows.push_back(row);
+        rowIndex.emplace(node->renderKey, rows.size() - 1);
+        return true;
+    }
+    HashRow& row = rows[found->second];
+    if (row.tail == nullptr) {
+        row.head = node;
+    } else {
+        row.tail->nextInRow = node;
+    }
+    row.tail = node;
+    return true;
+}
+
+void HashTable::Draw(ISceneNode* exclude) { DrawRows(exclude, nullptr, false); }
+
+void HashTable::Draw(ISceneNode* exclude, graphic::Material* material) {
+    DrawRows(exclude, material, true);
+}
+
+void HashTable::DrawRows(ISceneNode* exclude, graphic::Material* material,
+                         bool overrideMaterial) {
+    for (HashRow& row : rows) {
+        row.UpdatePriority();
+    }
+    std::stable_sort(rows.begin(), rows.end());
+    // Later inserts must find their rows at the new places.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rowIndex[rows[i].key] = i;
+    }
+    for (HashRow& row : rows) {
+        row.DrawNodes(exclude, material, overrideMaterial);
+    }
+}
+
+void HashTable::Clear() {
+    for (HashRow& row : rows) {
+        row.Unlink();
+    }
+    rowIndex.clear();
+    rows.clear();
+    root = nullptr;
+}
+
+}  // namespace quor::graph
