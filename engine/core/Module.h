@@ -26,9 +26,9 @@ private:
 
 // Filled by the client and handed to RegisterModule.
 struct QUOR_API ModuleRegistration {
-    Module* module = nullptr;   // must not be null
-    std::string name;           // must not be empty
-    std::vector<Pipe*> pipes;   // attached to in this order
+    Module* module = nullptr;  // must not be null
+    std::string name;          // must not be empty
+    std::vector<Pipe*> pipes;  // attached to in this order
 };
 
 // The device's list of registered modules, in registration order. Names need

@@ -49,33 +49,61 @@ void Frame::Update() {
     localMatrix._44 = 1.0f;
 }
 
-void Frame::setPos(const Vector3& p) { pos = localPos = p; }
+void Frame::setPos(const Vector3& p) {
+    pos = localPos = p;
+}
 
-void Frame::setPos(float x, float y, float z) { setPos(Vector3(x, y, z)); }
+void Frame::setPos(float x, float y, float z) {
+    setPos(Vector3(x, y, z));
+}
 
-void Frame::setPosX(float x) { pos.x = localPos.x = x; }
+void Frame::setPosX(float x) {
+    pos.x = localPos.x = x;
+}
 
-void Frame::setPosY(float y) { pos.y = localPos.y = y; }
+void Frame::setPosY(float y) {
+    pos.y = localPos.y = y;
+}
 
-void Frame::setPosZ(float z) { pos.z = localPos.z = z; }
+void Frame::setPosZ(float z) {
+    pos.z = localPos.z = z;
+}
 
-void Frame::Move(const Vector3& offset) { localPos += offset; }
+void Frame::Move(const Vector3& offset) {
+    localPos += offset;
+}
 
-void Frame::Move(float x, float y, float z) { Move(Vector3(x, y, z)); }
+void Frame::Move(float x, float y, float z) {
+    Move(Vector3(x, y, z));
+}
 
-void Frame::Walk(float distance) { localPos += at * distance; }
+void Frame::Walk(float distance) {
+    localPos += at * distance;
+}
 
-void Frame::Strafe(float distance) { localPos += right * distance; }
+void Frame::Strafe(float distance) {
+    localPos += right * distance;
+}
 
-void Frame::Fly(float distance) { localPos += up * distance; }
+void Frame::Fly(float distance) {
+    localPos += up * distance;
+}
 
-void Frame::Scale(float x, float y, float z) { scale += Vector3(x, y, z); }
+void Frame::Scale(float x, float y, float z) {
+    scale += Vector3(x, y, z);
+}
 
-void Frame::Scale(const Vector3& amount) { scale += amount; }
+void Frame::Scale(const Vector3& amount) {
+    scale += amount;
+}
 
-void Frame::setScale(float x, float y, float z) { scale = Vector3(x, y, z); }
+void Frame::setScale(float x, float y, float z) {
+    scale = Vector3(x, y, z);
+}
 
-void Frame::setScale(const Vector3& factors) { scale = factors; }
+void Frame::setScale(const Vector3& factors) {
+    scale = factors;
+}
 
 void Frame::Rotate(const Vector3& axis, float angle) {
     const Matrix r = math::RotationAxis(axis, angle);

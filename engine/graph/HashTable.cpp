@@ -19,14 +19,15 @@ void HashRow::UpdatePriority() {
     priority = count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
-void HashRow::Draw(ISceneNode* exclude) { DrawNodes(exclude, nullptr, false); }
+void HashRow::Draw(ISceneNode* exclude) {
+    DrawNodes(exclude, nullptr, false);
+}
 
 void HashRow::Draw(ISceneNode* exclude, graphic::Material* material) {
     DrawNodes(exclude, material, true);
 }
 
-void HashRow::DrawNodes(ISceneNode* exclude, graphic::Material* material,
-                        bool overrideMaterial) {
+void HashRow::DrawNodes(ISceneNode* exclude, graphic::Material* material, bool overrideMaterial) {
     ISceneNode* node = head;
     while (node != nullptr) {
         if (node->renderable && node != exclude) {
@@ -80,14 +81,15 @@ bool HashTable::Insert(ISceneNode* node) {
     return true;
 }
 
-void HashTable::Draw(ISceneNode* exclude) { DrawRows(exclude, nullptr, false); }
+void HashTable::Draw(ISceneNode* exclude) {
+    DrawRows(exclude, nullptr, false);
+}
 
 void HashTable::Draw(ISceneNode* exclude, graphic::Material* material) {
     DrawRows(exclude, material, true);
 }
 
-void HashTable::DrawRows(ISceneNode* exclude, graphic::Material* material,
-                         bool overrideMaterial) {
+void HashTable::DrawRows(ISceneNode* exclude, graphic::Material* material, bool overrideMaterial) {
     for (HashRow& row : rows) {
         row.UpdatePriority();
     }

@@ -2,7 +2,9 @@
 
 namespace quor::graphic {
 
-IRenderNode::IRenderNode(EngineDevice* device) : device(device) { renderable = true; }
+IRenderNode::IRenderNode(EngineDevice* device) : device(device) {
+    renderable = true;
+}
 
 void IRenderNode::BindEnvironmentMap() {
     if (!enabled || cubeTexture == nullptr) {
@@ -12,7 +14,9 @@ void IRenderNode::BindEnvironmentMap() {
     // effect are not part of the engine yet; nothing to publish into.
 }
 
-void IRenderNode::Draw(graph::ISceneNode* /*scene*/) { BindEnvironmentMap(); }
+void IRenderNode::Draw(graph::ISceneNode* /*scene*/) {
+    BindEnvironmentMap();
+}
 
 void IRenderNode::Draw(graph::ISceneNode* scene, Material* overrideMaterial) {
     if (!overrideDraw || !enabled) {

@@ -7,7 +7,9 @@ namespace quor::io {
 
 Stream::Stream(StreamType type, StreamMode mode) : type(type), mode(mode) {}
 
-Stream::~Stream() { Close(); }
+Stream::~Stream() {
+    Close();
+}
 
 bool Stream::Open(const std::string& path) {
     Close();
@@ -43,7 +45,9 @@ bool Stream::Close() {
     return written;
 }
 
-bool Stream::AtEnd() const { return open && file.eof(); }
+bool Stream::AtEnd() const {
+    return open && file.eof();
+}
 
 bool Stream::GetTextChar(char* c) {
     const int first = file.get();

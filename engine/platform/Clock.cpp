@@ -6,8 +6,12 @@
 
 namespace quor::platform {
 
-std::uint64_t ReadPerformanceCounter() { return SDL_GetPerformanceCounter(); }
+std::uint64_t ReadPerformanceCounter() {
+    return SDL_GetPerformanceCounter();
+}
 
-std::uint64_t PerformanceFrequency() { return SDL_GetPerformanceFrequency(); }
+std::uint64_t PerformanceFrequency() {
+    return SDL_GetPerformanceFrequency();
+}
 
 }  // namespace quor::platform

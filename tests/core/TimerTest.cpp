@@ -10,7 +10,9 @@ namespace {
 // A clock the test moves by hand, ticking in nanoseconds.
 constexpr std::int64_t kTicksPerSecond = 1'000'000'000;
 std::uint64_t fakeTicks = 0;
-std::uint64_t ReadFakeCounter() { return fakeTicks; }
+std::uint64_t ReadFakeCounter() {
+    return fakeTicks;
+}
 
 void Advance(double seconds) {
     fakeTicks += static_cast<std::uint64_t>(std::llround(seconds * kTicksPerSecond));

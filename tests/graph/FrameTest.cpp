@@ -26,7 +26,8 @@ TEST(Frame, PositionGoesIntoTheLastRowUnscaled) {
     frame.setPos(1, 2, 3);
     frame.setScale(4, 5, 6);
     frame.Update();
-    EXPECT_TRUE(Near(*frame.getOffsetMatrix(), Matrix(4, 0, 0, 0, 0, 5, 0, 0, 0, 0, 6, 0, 1, 2, 3, 1)));
+    EXPECT_TRUE(
+        Near(*frame.getOffsetMatrix(), Matrix(4, 0, 0, 0, 0, 5, 0, 0, 0, 0, 6, 0, 1, 2, 3, 1)));
     EXPECT_EQ(*frame.getPos(), Vector3(1, 2, 3));
 }
 
@@ -77,14 +78,21 @@ TEST(Frame, RotationsTurnTheNamedAxesAboutTheirOwnAxis) {
         {"RotateY", [](Frame& f) { f.RotateY(kHalfPi); }, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
         {"RotateX", [](Frame& f) { f.RotateX(kHalfPi); }, {0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
         {"RotateZ", [](Frame& f) { f.RotateZ(kHalfPi); }, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
-        {"Rotate about y", [](Frame& f) { f.Rotate({0, 1, 0}, kHalfPi); }, {1, 0, 0}, {0, 1, 0},
+        {"Rotate about y",
+         [](Frame& f) {
+             f.Rotate({0, 1, 0}, kHalfPi);
+         },
+         {1, 0, 0},
+         {0, 1, 0},
          {0, 0, -1}},
         {"RotateY then RotateX about the turned right axis",
          [](Frame& f) {
              f.RotateY(kHalfPi);
              f.RotateX(kHalfPi);
          },
-         {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+         {0, -1, 0},
+         {1, 0, 0},
+         {0, 0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +111,8 @@ TEST(Frame, TurnedFrameHoldsItsAxesInTheColumns) {
     Frame frame;
     frame.RotateY(kHalfPi);
     frame.Update();
-    EXPECT_TRUE(Near(*frame.getOffsetMatrix(), Matrix(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1)));
+    EXPECT_TRUE(
+        Near(*frame.getOffsetMatrix(), Matrix(0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1)));
 }
 
 TEST(Frame, UpdateRebuildsAnOrthonormalBasisFromAt) {

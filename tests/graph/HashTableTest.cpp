@@ -16,8 +16,7 @@ using Strings = std::vector<std::string>;
 
 class HashTableTest : public ::testing::Test {
 protected:
-    RecordingNode* Node(const std::string& name, std::int32_t key = 0,
-                        std::uint32_t priority = 0) {
+    RecordingNode* Node(const std::string& name, std::int32_t key = 0, std::uint32_t priority = 0) {
         nodes.push_back(std::make_unique<RecordingNode>(name, &log));
         nodes.back()->setRenderKey(key);
         nodes.back()->setPriority(priority);
@@ -45,12 +44,8 @@ TEST_F(HashTableTest, RowsAreDrawnByMeanPriorityWithTiesInCreationOrder) {
         {"equal priorities: first-created row first",
          {{"A", 5, 0}, {"B", 1, 0}, {"C", 5, 0}},
          {"A", "C", "B"}},
-        {"mean 15 after a single 12",
-         {{"A", 1, 10}, {"B", 2, 12}, {"C", 1, 20}},
-         {"B", "A", "C"}},
-        {"priorities read as unsigned",
-         {{"A", 1, 0x80000000u}, {"B", 2, 1}},
-         {"B", "A"}},
+        {"mean 15 after a single 12", {{"A", 1, 10}, {"B", 2, 12}, {"C", 1, 20}}, {"B", "A", "C"}},
+        {"priorities read as unsigned", {{"A", 1, 0x80000000u}, {"B", 2, 1}}, {"B", "A"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

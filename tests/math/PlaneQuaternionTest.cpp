@@ -119,15 +119,16 @@ TEST_P(QuaternionAxisAngle, RoundTripsThroughMatrix) {
     EXPECT_TRUE(MatrixNear(RotationQuaternion(q), m));
 }
 
-// Half turns about each axis drive the matrix conversion down each of its
-// branches (negative trace, largest diagonal in x, y or z).
-INSTANTIATE_TEST_SUITE_P(Quaternion, QuaternionAxisAngle,
-                         ::testing::Values(AxisAngle{{1, 0, 0}, 0.3f},
-                                           AxisAngle{{0, 1, 0}, kPi / 2},
-                                           AxisAngle{{0, 0, 1}, -1.2f}, AxisAngle{{1, 2, 3}, 2.5f},
-                                           AxisAngle{{-2, 0.5f, 1}, 4.0f},
-                                           AxisAngle{{1, 0, 0}, kPi}, AxisAngle{{0, 1, 0}, kPi},
-                                           AxisAngle{{0, 0, 1}, kPi}, AxisAngle{{1, 1, 0}, 3.0f}));
+// Turns past 120 degrees give the matrix a negative trace; the axes below
+// then make x, y or z the largest diagonal term, covering every branch of the
+// matrix conversion, with and without a zero w.
+INSTANTIATE_TEST_SUITE_P(
+    Quaternion, QuaternionAxisAngle,
+    ::testing::Values(AxisAngle{{1, 0, 0}, 0.3f}, AxisAngle{{0, 1, 0}, kPi / 2},
+                      AxisAngle{{0, 0, 1}, -1.2f}, AxisAngle{{-2, 0.5f, 1}, 4.0f},
+                      AxisAngle{{1, 0.2f, -0.3f}, 2.6f}, AxisAngle{{0.3f, 1, 0.2f}, 2.5f},
+                      AxisAngle{{0.2f, -0.3f, 1}, -2.4f}, AxisAngle{{1, 0, 0}, kPi},
+                      AxisAngle{{0, 1, 0}, kPi}, AxisAngle{{0, 0, 1}, kPi}));
 
 TEST(Quaternion, DefaultIsIdentityRotation) {
     EXPECT_EQ(Quaternion(), Quaternion(0, 0, 0, 1));

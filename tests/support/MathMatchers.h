@@ -34,8 +34,8 @@ inline ::testing::AssertionResult Near(const math::Matrix& actual, const math::M
                          << actual.m[i][2] << ", " << actual.m[i][3] << ")";
                 }
                 return ::testing::AssertionFailure()
-                       << "element _" << r + 1 << c + 1 << " is " << actual.m[r][c]
-                       << ", expected " << expected.m[r][c] << "; rows:" << text.str();
+                       << "element _" << r + 1 << c + 1 << " is " << actual.m[r][c] << ", expected "
+                       << expected.m[r][c] << "; rows:" << text.str();
             }
         }
     }
