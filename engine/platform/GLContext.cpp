@@ -50,7 +50,9 @@ void GLContext::MakeCurrent() {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
 }
 
-void GLContext::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+void GLContext::SwapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+}
 
 void GLContext::getDrawableSize(int* width, int* height) const {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), width, height);

@@ -79,9 +79,12 @@ bool ShowOnScreen(const MessageBoxRequest& request, MessageBoxResult* result) {
         }
         data.push_back({flags, static_cast<int>(buttons[i].first), buttons[i].second});
     }
-    const SDL_MessageBoxData box = {SdlFlags(request.icon),   nullptr,
-                                    request.caption.c_str(), request.text.c_str(),
-                                    static_cast<int>(data.size()), data.data(),
+    const SDL_MessageBoxData box = {SdlFlags(request.icon),
+                                    nullptr,
+                                    request.caption.c_str(),
+                                    request.text.c_str(),
+                                    static_cast<int>(data.size()),
+                                    data.data(),
                                     nullptr};
     int chosen = 0;
     if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen <= 0) {

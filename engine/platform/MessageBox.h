@@ -17,7 +17,15 @@ enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, Ab
 enum class MessageBoxIcon { None, Error, Warning, Information, Question };
 
 // The button the user chose. The first button of a set is its default.
-enum class MessageBoxResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class MessageBoxResult {
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7
+};
 
 struct MessageBoxRequest {
     std::string caption;

@@ -5,7 +5,9 @@
 namespace quor::platform {
 namespace {
 
-SDL_Window* Sdl(void* handle) { return static_cast<SDL_Window*>(handle); }
+SDL_Window* Sdl(void* handle) {
+    return static_cast<SDL_Window*>(handle);
+}
 
 }  // namespace
 
@@ -89,10 +91,16 @@ int Window::getHeight() const {
     return height;
 }
 
-void Window::Show() { SDL_ShowWindow(Sdl(handle)); }
+void Window::Show() {
+    SDL_ShowWindow(Sdl(handle));
+}
 
-void Window::Hide() { SDL_HideWindow(Sdl(handle)); }
+void Window::Hide() {
+    SDL_HideWindow(Sdl(handle));
+}
 
-bool Window::isVisible() const { return (SDL_GetWindowFlags(Sdl(handle)) & SDL_WINDOW_SHOWN) != 0; }
+bool Window::isVisible() const {
+    return (SDL_GetWindowFlags(Sdl(handle)) & SDL_WINDOW_SHOWN) != 0;
+}
 
 }  // namespace quor::platform

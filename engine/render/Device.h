@@ -44,8 +44,7 @@ public:
     // Creates an OpenGL context on the window with that identifier and the
     // device on it. Null, with the reason in *error when given, on failure.
     static std::unique_ptr<Device> Create(std::uint32_t windowId,
-                                          const DeviceParameters& parameters,
-                                          std::string* error);
+                                          const DeviceParameters& parameters, std::string* error);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -120,9 +119,9 @@ public:
     // each index offset by baseVertex. Refused (false, nothing drawn) when a
     // buffer or the declaration is missing, or the indices reach past the
     // index buffer or past the vertices of stream 0.
-    bool DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex,
-                              std::uint32_t minIndex, std::uint32_t vertexCount,
-                              std::uint32_t startIndex, std::uint32_t primitiveCount);
+    bool DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, std::uint32_t minIndex,
+                              std::uint32_t vertexCount, std::uint32_t startIndex,
+                              std::uint32_t primitiveCount);
 
     // Reads a surface back: rows top first, `pitch` bytes apart, texels in
     // the surface's format (depth buffers as 32-bit floats).

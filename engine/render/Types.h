@@ -10,15 +10,15 @@ namespace quor::render {
 enum class TransformType : std::uint32_t { View = 2, Projection = 3, World = 256 };
 
 enum class RenderState : std::uint32_t {
-    DepthEnable = 7,       // DepthMode
-    FillMode = 8,          // FillMode
-    DepthWriteEnable = 14, // 0 or 1
-    SourceBlend = 19,      // Blend
-    DestinationBlend = 20, // Blend
-    CullMode = 22,         // CullMode
-    DepthFunction = 23,    // CompareFunction
-    AlphaBlendEnable = 27, // 0 or 1
-    Lighting = 137,        // 0 or 1; kept, the built-in shader draws unlit
+    DepthEnable = 7,        // DepthMode
+    FillMode = 8,           // FillMode
+    DepthWriteEnable = 14,  // 0 or 1
+    SourceBlend = 19,       // Blend
+    DestinationBlend = 20,  // Blend
+    CullMode = 22,          // CullMode
+    DepthFunction = 23,     // CompareFunction
+    AlphaBlendEnable = 27,  // 0 or 1
+    Lighting = 137,         // 0 or 1; kept, the built-in shader draws unlit
 };
 
 enum class DepthMode : std::uint32_t { Off = 0, On = 1 };

@@ -402,7 +402,8 @@ bool Device::Initialize(std::string* error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
     std::string log;
-    ShaderProgram* builtin = CreateShaderProgram(kBuiltinVertexShader, kBuiltinFragmentShader, &log);
+    ShaderProgram* builtin =
+        CreateShaderProgram(kBuiltinVertexShader, kBuiltinFragmentShader, &log);
     if (builtin == nullptr) {
         return fail("The built-in shader does not build: " + log);
     }
@@ -416,20 +417,20 @@ bool Device::Initialize(std::string* error) {
     BindProgram(state->builtinProgram);
     glUniform1i(glGetUniformLocation(state->builtinProgram, "u_texture0"), 0);
 
-    state->backBufferTexture = CreateTexture(width, height, 1, USAGE_RENDER_TARGET,
-                                             Format::A8R8G8B8, Pool::Default);
+    state->backBufferTexture =
+        CreateTexture(width, height, 1, USAGE_RENDER_TARGET, Format::A8R8G8B8, Pool::Default);
     if (state->backBufferTexture == nullptr) {
         return fail("Cannot create the back buffer: " + lastError);
     }
     state->backBuffer = state->backBufferTexture->GetSurfaceLevel(0);
-    state->autoDepthStencil = CreateDepthStencilSurface(width, height, parameters.depthStencilFormat);
+    state->autoDepthStencil =
+        CreateDepthStencilSurface(width, height, parameters.depthStencilFormat);
     if (state->autoDepthStencil == nullptr) {
         return fail("Cannot create the depth-stencil buffer: " + lastError);
     }
     SetRenderTarget(0, state->backBuffer);
     SetDepthStencilSurface(state->autoDepthStencil);
-    Clear(0, nullptr, CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL, MakeColor(255, 0, 0, 0), 1.0f,
-          0);
+    Clear(0, nullptr, CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL, MakeColor(255, 0, 0, 0), 1.0f, 0);
     return true;
 }
 
@@ -618,16 +619,16 @@ CubeTexture* Device::CreateCubeTexture(std::uint32_t edge, std::uint32_t levels,
                 glCompressedTexImage2D(target, level, glFormat.internalFormat, size, size, 0,
                                        static_cast<GLsizei>(zeros.size()), zeros.data());
             } else {
-                glTexImage2D(target, level, glFormat.internalFormat, size, size, 0,
-                             glFormat.format, glFormat.type, nullptr);
+                glTexImage2D(target, level, glFormat.internalFormat, size, size, 0, glFormat.format,
+                             glFormat.type, nullptr);
             }
         }
     }
     return cube;
 }
 
-Surface* Device::CreateDepthStencilSurface(std::uint32_t surfaceWidth,
-                                           std::uint32_t surfaceHeight, Format format) {
+Surface* Device::CreateDepthStencilSurface(std::uint32_t surfaceWidth, std::uint32_t surfaceHeight,
+                                           Format format) {
     GLFormat glFormat;
     if (!gl::LookupGLFormat(format, &glFormat) || !glFormat.depth) {
         Fail("Unsupported depth-stencil format " +
@@ -640,8 +641,8 @@ Surface* Device::CreateDepthStencilSurface(std::uint32_t surfaceWidth,
         Fail("Unsupported depth-stencil size");
         return nullptr;
     }
-    auto* surface = new Surface(this, nullptr,
-                                {format, USAGE_DEPTH_STENCIL, surfaceWidth, surfaceHeight});
+    auto* surface =
+        new Surface(this, nullptr, {format, USAGE_DEPTH_STENCIL, surfaceWidth, surfaceHeight});
     glGenRenderbuffers(1, &surface->renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, glFormat.internalFormat, surfaceWidth, surfaceHeight);
@@ -750,9 +751,10 @@ static void AttachSurface(GLenum framebuffer, GLenum attachment, Surface* surfac
         glFramebufferTexture2D(framebuffer, attachment, GL_TEXTURE_2D, texture->getGLName(),
                                static_cast<GLint>(surface->getLevel()));
     } else if (CubeTexture* cube = surface->getCubeTexture()) {
-        glFramebufferTexture2D(framebuffer, attachment,
-                               GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(surface->getFace()),
-                               cube->getGLName(), static_cast<GLint>(surface->getLevel()));
+        glFramebufferTexture2D(
+            framebuffer, attachment,
+            GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(surface->getFace()),
+            cube->getGLName(), static_cast<GLint>(surface->getLevel()));
     }
 }
 
@@ -1060,11 +1062,11 @@ void Device::ApplyRasterState() {
         state->cullMode == static_cast<std::uint32_t>(CullMode::Counterclockwise)) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        // With the upper-left origin a triangle that runs clockwise on screen
-        // runs counter-clockwise in GL's window coordinates.
+        // Clip control's upper-left origin is taken into account by GL's
+        // facing test, so GL's winding names match what the screen shows.
         const bool cullCounterclockwise =
             state->cullMode == static_cast<std::uint32_t>(CullMode::Counterclockwise);
-        glFrontFace(cullCounterclockwise ? GL_CCW : GL_CW);
+        glFrontFace(cullCounterclockwise ? GL_CW : GL_CCW);
     } else {
         glDisable(GL_CULL_FACE);
     }
@@ -1144,7 +1146,8 @@ void Device::ApplyTextures() {
         BaseTexture* texture = state->textures[stage];
         const GLenum target = texture == nullptr ? state->boundTarget[stage] : TargetOf(texture);
         const GLuint name = texture == nullptr ? 0 : texture->getGLName();
-        if (target != 0 && (state->boundTarget[stage] != target || state->boundName[stage] != name)) {
+        if (target != 0 &&
+            (state->boundTarget[stage] != target || state->boundName[stage] != name)) {
             glActiveTexture(GL_TEXTURE0 + stage);
             if (state->boundTarget[stage] != 0 && state->boundTarget[stage] != target) {
                 glBindTexture(state->boundTarget[stage], 0);
@@ -1209,7 +1212,8 @@ bool Device::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, s
                                   std::uint32_t, std::uint32_t startIndex,
                                   std::uint32_t primitiveCount) {
     if (type != PrimitiveType::TriangleList || primitiveCount == 0 || baseVertex < 0 ||
-        state->indices == nullptr || state->declaration == nullptr || state->renderTarget == nullptr) {
+        state->indices == nullptr || state->declaration == nullptr ||
+        state->renderTarget == nullptr) {
         return false;
     }
     const std::uint64_t indexCount = std::uint64_t(primitiveCount) * 3;
@@ -1264,7 +1268,8 @@ bool Device::ReadSurface(Surface* surface, std::vector<std::uint8_t>* pixels,
     if (!gl::LookupGLFormat(desc.format, &glFormat) || glFormat.compressed) {
         return false;
     }
-    const std::uint32_t rowBytes = glFormat.depth ? desc.width * 4 : gl::RowBytes(desc.format, desc.width);
+    const std::uint32_t rowBytes =
+        glFormat.depth ? desc.width * 4 : gl::RowBytes(desc.format, desc.width);
     pixels->assign(std::size_t(rowBytes) * desc.height, 0);
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, state->readFramebuffer);

@@ -93,7 +93,9 @@ Buffer::~Buffer() {
     }
 }
 
-void Buffer::OnDeviceLost() { glName = 0; }
+void Buffer::OnDeviceLost() {
+    glName = 0;
+}
 
 bool Buffer::Lock(std::uint32_t offset, std::uint32_t size, void** data, std::uint32_t flags) {
     const std::uint32_t length = getLength();
@@ -136,7 +138,9 @@ VertexBuffer::VertexBuffer(Device* device, std::uint32_t length, std::uint32_t u
 IndexBuffer::IndexBuffer(Device* device, std::uint32_t length, std::uint32_t usage)
     : Buffer(device, GL_ELEMENT_ARRAY_BUFFER, length, usage) {}
 
-void IndexBuffer::OnUnlock(std::uint32_t, std::uint32_t) { cacheValid = false; }
+void IndexBuffer::OnUnlock(std::uint32_t, std::uint32_t) {
+    cacheValid = false;
+}
 
 std::uint16_t IndexBuffer::MaxIndex(std::uint32_t start, std::uint32_t count) {
     if (cacheValid && cachedStart == start && cachedCount == count) {
@@ -167,7 +171,9 @@ Surface::~Surface() {
     }
 }
 
-void Surface::OnDeviceLost() { renderbuffer = 0; }
+void Surface::OnDeviceLost() {
+    renderbuffer = 0;
+}
 
 // --- Textures ---------------------------------------------------------------
 
@@ -185,7 +191,9 @@ BaseTexture::~BaseTexture() {
     }
 }
 
-void BaseTexture::OnDeviceLost() { glName = 0; }
+void BaseTexture::OnDeviceLost() {
+    glName = 0;
+}
 
 std::uint32_t BaseTexture::LevelWidth(std::uint32_t level) const {
     return std::max(1u, width >> level);
@@ -320,9 +328,9 @@ bool BaseTexture::UnlockLevel(unsigned face, std::uint32_t level) {
                                   glFormat.internalFormat,
                                   static_cast<GLsizei>(lock->staging.size()), lock->staging.data());
     } else {
-        glTexSubImage2D(FaceTarget(type, face), level, area.left, area.top,
-                        area.right - area.left, area.bottom - area.top, glFormat.format,
-                        glFormat.type, lock->staging.data());
+        glTexSubImage2D(FaceTarget(type, face), level, area.left, area.top, area.right - area.left,
+                        area.bottom - area.top, glFormat.format, glFormat.type,
+                        lock->staging.data());
     }
     if (level == 0 && (usage & USAGE_AUTO_GEN_MIPMAP) != 0) {
         GenerateMipSubLevels();
@@ -345,14 +353,18 @@ bool Texture::GetLevelDesc(std::uint32_t level, SurfaceDesc* desc) const {
     return true;
 }
 
-Surface* Texture::GetSurfaceLevel(std::uint32_t level) { return SurfaceOf(0, level); }
+Surface* Texture::GetSurfaceLevel(std::uint32_t level) {
+    return SurfaceOf(0, level);
+}
 
 bool Texture::LockRect(std::uint32_t level, LockedRect* locked, const Rect* rect,
                        std::uint32_t flags) {
     return LockLevel(0, level, locked, rect, flags);
 }
 
-bool Texture::UnlockRect(std::uint32_t level) { return UnlockLevel(0, level); }
+bool Texture::UnlockRect(std::uint32_t level) {
+    return UnlockLevel(0, level);
+}
 
 CubeTexture::CubeTexture(Device* device, std::uint32_t edge, std::uint32_t levels,
                          std::uint32_t usage, Format format)
@@ -372,8 +384,8 @@ Surface* CubeTexture::GetCubeMapSurface(CubeFace face, std::uint32_t level) {
     return SurfaceOf(static_cast<unsigned>(face), level);
 }
 
-bool CubeTexture::LockRect(CubeFace face, std::uint32_t level, LockedRect* locked,
-                           const Rect* rect, std::uint32_t flags) {
+bool CubeTexture::LockRect(CubeFace face, std::uint32_t level, LockedRect* locked, const Rect* rect,
+                           std::uint32_t flags) {
     return LockLevel(static_cast<unsigned>(face), level, locked, rect, flags);
 }
 
@@ -392,7 +404,9 @@ ShaderProgram::~ShaderProgram() {
     }
 }
 
-void ShaderProgram::OnDeviceLost() { glName = 0; }
+void ShaderProgram::OnDeviceLost() {
+    glName = 0;
+}
 
 int ShaderProgram::getUniformLocation(const std::string& name) const {
     return glName != 0 ? glGetUniformLocation(glName, name.c_str()) : -1;
