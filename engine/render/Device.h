@@ -129,6 +129,9 @@ public:
     // Writes a colour surface as a PNG file; float formats are clamped to 0..1.
     bool SaveSurfaceToPng(Surface* surface, const std::string& path, std::string* error);
 
+    // OpenGL errors seen so far (counted in debug builds only).
+    std::uint32_t getErrorCount() const { return errorCount; }
+
     std::uint32_t getWidth() const { return width; }
     std::uint32_t getHeight() const { return height; }
 
@@ -165,6 +168,7 @@ private:
     Viewport viewport;
     ShaderProgram* program = nullptr;
     Resource* liveResources = nullptr;
+    std::uint32_t errorCount = 0;
 };
 
 }  // namespace quor::render

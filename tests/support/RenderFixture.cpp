@@ -56,6 +56,9 @@ void RenderTest::TearDown() {
     if (texturedDeclaration != nullptr) {
         texturedDeclaration->Release();
     }
+    if (device != nullptr) {
+        EXPECT_EQ(device->getErrorCount(), 0u) << "OpenGL reported errors";
+    }
     device.reset();
     window.reset();
 }

@@ -60,10 +60,12 @@ void main() {
 )";
 
 #ifndef NDEBUG
+// Debug builds print every GL error and count it on the device.
 void GLAPIENTRY ReportGLError(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
-                              const GLchar* message, const void*) {
+                              const GLchar* message, const void* errorCount) {
     if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH) {
         std::fprintf(stderr, "OpenGL error: %s\n", message);
+        ++*static_cast<std::uint32_t*>(const_cast<void*>(errorCount));
     }
 }
 #endif
@@ -384,7 +386,7 @@ bool Device::Initialize(std::string* error) {
 #ifndef NDEBUG
     if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug")) {
         glEnable(GL_DEBUG_OUTPUT);
-        glDebugMessageCallback(ReportGLError, nullptr);
+        glDebugMessageCallback(ReportGLError, &errorCount);
     }
 #endif
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
