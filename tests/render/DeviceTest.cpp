@@ -536,5 +536,45 @@ TEST_F(DeviceTest, PresentKeepsTheBackBuffer) {
     EXPECT_EQ(device->GetTransform(TransformType::View), moved);
 }
 
+TEST_F(DeviceTest, VerticesWithoutColourTakeTheMaterialColour) {
+    // The fixed-function path of textured meshes without vertex colours:
+    // material colour times texture.
+    Texture* texture = device->CreateTexture(1, 1, 1, 0, Format::A8R8G8B8);
+    LockedRect locked;
+    ASSERT_TRUE(texture->LockRect(0, &locked));
+    const std::uint32_t grey = 0xFF808080;
+    std::memcpy(locked.bits, &grey, 4);
+    texture->UnlockRect(0);
+    UseIdentityTransforms();
+    device->SetTexture(0, texture);
+    device->SetMaterialColor({1.0f, 0.5f, 0.0f, 1.0f});
+    ClearBlack();
+    ASSERT_TRUE(DrawTextured(
+        {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {1, -1, 0.5f, 1, 1}, {-1, -1, 0.5f, 0, 1}}));
+    const std::uint32_t pixel = BackBufferPixel(32, 32);
+    EXPECT_NEAR((pixel >> 16) & 0xFF, 0x80, 1);  // red: 1.0 x 0.5
+    EXPECT_NEAR((pixel >> 8) & 0xFF, 0x40, 1);   // green: 0.5 x 0.5
+    EXPECT_EQ(pixel & 0xFF, 0u);                 // blue: 0
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(DeviceTest, AlphaBlendMixesWithTheTarget) {
+    UseIdentityTransforms();
+    device->Clear(0, nullptr, CLEAR_TARGET, kBlue, 1.0f, 0);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    device->SetRenderState(RenderState::SourceBlend,
+                           static_cast<std::uint32_t>(Blend::SourceAlpha));
+    device->SetRenderState(RenderState::DestinationBlend,
+                           static_cast<std::uint32_t>(Blend::InverseSourceAlpha));
+    const std::uint32_t halfRed = 0x80FF0000;
+    ASSERT_TRUE(
+        DrawColored({{-1, 1, 0.5f, halfRed}, {1, 1, 0.5f, halfRed}, {1, -1, 0.5f, halfRed}}));
+    const std::uint32_t pixel = BackBufferPixel(60, 4);
+    EXPECT_NEAR((pixel >> 16) & 0xFF, 0x80, 2);
+    EXPECT_NEAR(pixel & 0xFF, 0x7F, 2);
+    device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+}
+
 }  // namespace
 }  // namespace quor::render
