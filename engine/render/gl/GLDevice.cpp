@@ -730,6 +730,8 @@ void Device::SetDepthStencilSurface(Surface* surface) {
     }
     Hold(state->depthStencil, surface);
     state->framebufferDirty = true;
+    // Depth testing follows whether there is a depth buffer.
+    state->rasterDirty = true;
 }
 
 Surface* Device::GetBackBuffer() {
