@@ -29,7 +29,9 @@ class GLContext;
 
 namespace quor::render {
 
-constexpr int kMaxTextureStages = 8;
+// Texture stages a draw can sample; GL 3.3 guarantees 16 units to a fragment
+// shader.
+constexpr int kMaxTextureStages = 16;
 
 struct DeviceParameters {
     // Back-buffer size in pixels.

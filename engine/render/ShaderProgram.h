@@ -19,7 +19,8 @@ public:
     // ignored.
     void SetInt(int location, int value);
     void SetFloat(int location, float value);
-    void SetVector(int location, const math::Vector4& value);
+    // Sends the first `components` (2 to 4) values to a vec2, vec3 or vec4.
+    void SetVector(int location, const math::Vector4& value, int components = 4);
     // Row-vector matrices go up as they are: GLSL reads them transposed, so
     // shaders multiply with the matrix on the left.
     void SetMatrix(int location, const math::Matrix& value);

@@ -61,8 +61,12 @@ void main() {
 
 #ifndef NDEBUG
 // Debug builds print every GL error and count it on the device.
-void GLAPIENTRY ReportGLError(GLenum, GLenum type, GLuint, GLenum severity, GLsizei,
+void GLAPIENTRY ReportGLError(GLenum source, GLenum type, GLuint, GLenum severity, GLsizei,
                               const GLchar* message, const void* errorCount) {
+    // Compiler messages reach the caller through the compile log instead.
+    if (source == GL_DEBUG_SOURCE_SHADER_COMPILER) {
+        return;
+    }
     if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH) {
         std::fprintf(stderr, "OpenGL error: %s\n", message);
         ++*static_cast<std::uint32_t*>(const_cast<void*>(errorCount));
@@ -559,7 +563,7 @@ Texture* Device::CreateTexture(std::uint32_t textureWidth, std::uint32_t texture
 
     auto* texture = new Texture(this, textureWidth, textureHeight, levels, usage, format);
     glGenTextures(1, &texture->glName);
-    glActiveTexture(GL_TEXTURE15);
+    glActiveTexture(gl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_2D, texture->glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
@@ -604,7 +608,7 @@ CubeTexture* Device::CreateCubeTexture(std::uint32_t edge, std::uint32_t levels,
 
     auto* cube = new CubeTexture(this, edge, levels, usage, format);
     glGenTextures(1, &cube->glName);
-    glActiveTexture(GL_TEXTURE15);
+    glActiveTexture(gl::kScratchTextureUnit);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube->glName);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));

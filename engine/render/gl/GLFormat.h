@@ -7,6 +7,10 @@
 
 namespace quor::render::gl {
 
+// Uploads and read-backs bind textures here, past the units draws sample, so
+// the device's record of what each stage has bound stays true.
+constexpr GLenum kScratchTextureUnit = GL_TEXTURE16;
+
 struct GLFormat {
     GLenum internalFormat = 0;
     // Format and type of client memory in the engine's byte order.

@@ -16,9 +16,7 @@ namespace quor::render {
 
 using gl::GLFormat;
 
-// Uploads and read-backs bind here, so the device's bindings of stages 0-7
-// stay as the device recorded them.
-constexpr GLenum kScratchTextureUnit = GL_TEXTURE15;
+using gl::kScratchTextureUnit;
 
 // --- Resource -------------------------------------------------------------
 
@@ -426,10 +424,21 @@ void ShaderProgram::SetFloat(int location, float value) {
     }
 }
 
-void ShaderProgram::SetVector(int location, const math::Vector4& value) {
+void ShaderProgram::SetVector(int location, const math::Vector4& value, int components) {
     if (location >= 0 && getDevice() != nullptr) {
         getDevice()->BindProgram(glName);
-        glUniform4f(location, value.x, value.y, value.z, value.w);
+        const float values[4] = {value.x, value.y, value.z, value.w};
+        switch (components) {
+            case 2:
+                glUniform2fv(location, 1, values);
+                break;
+            case 3:
+                glUniform3fv(location, 1, values);
+                break;
+            default:
+                glUniform4fv(location, 1, values);
+                break;
+        }
     }
 }
 
