@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include "graph/Camera.h"
+#include "graphic/PostEffectControl.h"
+#include "graphic/ShaderControl.h"
+#include "graphic/TextureControl.h"
+#include "io/ZPakControl.h"
 #include "render/Device.h"
 
 namespace quor {
@@ -38,6 +42,14 @@ EngineDevice::EngineDevice(EngineDeviceParameters& parameters, bool* ok)
                                                render::Format::A8R8G8B8, render::Pool::Default);
     if (renderTarget != nullptr) {
         renderTargetSurface = renderTarget->GetSurfaceLevel(0);
+        // Black until a scene draws into it, so the first frames show nothing
+        // left over in memory.
+        render::Surface* backBuffer = renderDevice->GetRenderTarget(0);
+        renderDevice->SetRenderTarget(0, renderTargetSurface);
+        renderDevice->Clear(0, nullptr, render::CLEAR_TARGET, render::MakeColor(255, 0, 0, 0),
+                            1.0f, 0);
+        renderDevice->SetRenderTarget(0, backBuffer);
+        backBuffer->Release();
     }
     camera->Init(this, kDefaultFieldOfView, static_cast<float>(width) / static_cast<float>(height),
                  kDefaultNear, kDefaultFar, renderTargetSurface);
@@ -51,28 +63,42 @@ EngineDevice::EngineDevice(EngineDeviceParameters& parameters, bool* ok)
     renderDevice->SetRenderState(render::RenderState::DepthWriteEnable, 1);
 
     timer.Start();
+
+    // The managers, in the order that lets each use those made before it.
+    textureControl = new graphic::TextureControl(this);
+    shaderControl = new graphic::ShaderControl(this);
+    postEffectControl = new graphic::PostEffectControl(this);
+    zpakControl = new io::ZPakControl();
     *ok = true;
 }
 
 EngineDevice::~EngineDevice() {
     // What Release did not free goes now, so a device destroyed without
     // Release leaks nothing.
-    ReleaseCameras();
-    if (renderTargetSurface != nullptr) {
-        renderTargetSurface->Release();
-        renderTargetSurface = nullptr;
-    }
-    if (renderTarget != nullptr) {
-        renderTarget->Release();
-        renderTarget = nullptr;
-    }
-    renderDevice.reset();
+    Release();
 }
+
+namespace {
+
+// IControl::Release, then destruction, of one manager.
+template <typename Control>
+void ReleaseControl(Control*& control) {
+    if (control != nullptr) {
+        control->Release();
+        delete control;
+        control = nullptr;
+    }
+}
+
+}  // namespace
 
 void EngineDevice::Draw() {
     timer.Update();
     for (Camera* camera : cameras) {
         currentCamera = camera;
+    }
+    if (postEffectControl != nullptr) {
+        postEffectControl->Draw(renderTarget);
     }
     if (renderDevice != nullptr) {
         renderDevice->Present();
@@ -80,6 +106,9 @@ void EngineDevice::Draw() {
 }
 
 void EngineDevice::Release() {
+    ReleaseControl(textureControl);
+    ReleaseControl(shaderControl);
+    ReleaseControl(postEffectControl);
     ReleaseCameras();
     if (renderTargetSurface != nullptr) {
         renderTargetSurface->Release();
@@ -90,6 +119,11 @@ void EngineDevice::Release() {
         renderTarget = nullptr;
     }
     renderDevice.reset();
+    if (zpakControl != nullptr) {
+        zpakControl->CloseZipFile();
+        delete zpakControl;
+        zpakControl = nullptr;
+    }
 }
 
 void EngineDevice::ReleaseCameras() {

@@ -1,6 +1,7 @@
 #include "graph/Camera.h"
 
 #include "core/EngineDevice.h"
+#include "graphic/ShaderControl.h"
 #include "render/Device.h"
 
 namespace quor {
@@ -48,11 +49,17 @@ void Camera::Update(graph::HashTable* queue, Frustum* cullFrustum,
     view._42 = -math::Dot(localPos, up);
     view._43 = -math::Dot(localPos, at);
     view._44 = 1.0f;
-    if (device != nullptr && device->getRenderDevice() != nullptr) {
-        device->getRenderDevice()->SetTransform(render::TransformType::View, view);
-    }
     viewProj = view * proj;
     frustum.ExtractPlanes(&viewProj);
+    if (device == nullptr) {
+        return;
+    }
+    if (device->getRenderDevice() != nullptr) {
+        device->getRenderDevice()->SetTransform(render::TransformType::View, view);
+    }
+    if (graphic::ShaderControl* shaders = device->getShaderControl()) {
+        shaders->Update();
+    }
 }
 
 void Camera::Yaw(float angle) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graph/Camera.h"
+#include "io/ZPakControl.h"
 #include "render/Device.h"
 #include "support/EngineFixture.h"
 #include "support/MathMatchers.h"
@@ -56,7 +57,7 @@ TEST_F(EngineDeviceTest, DefaultCameraIsFoundByItsExactName) {
     EXPECT_EQ(engine->getCurrentCamera(), nullptr);
 }
 
-TEST_F(EngineDeviceTest, StartsWithTheEngineRenderStatesAndNoManagers) {
+TEST_F(EngineDeviceTest, StartsWithTheEngineRenderStatesAndItsManagers) {
     render::Device* device = engine->getRenderDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->GetRenderState(render::RenderState::Lighting), 0u);
@@ -64,9 +65,11 @@ TEST_F(EngineDeviceTest, StartsWithTheEngineRenderStatesAndNoManagers) {
               static_cast<std::uint32_t>(render::CullMode::Counterclockwise));
     EXPECT_EQ(device->GetRenderState(render::RenderState::DepthEnable), 1u);
     EXPECT_EQ(device->GetRenderState(render::RenderState::DepthWriteEnable), 1u);
-    EXPECT_EQ(engine->getSoundControl(), nullptr);
-    EXPECT_EQ(engine->getSceneControl(), nullptr);
-    EXPECT_EQ(engine->getPostEffectControl(), nullptr);
+    EXPECT_NE(engine->getTextureControl(), nullptr);
+    EXPECT_NE(engine->getShaderControl(), nullptr);
+    EXPECT_NE(engine->getPostEffectControl(), nullptr);
+    ASSERT_NE(engine->getZPakControl(), nullptr);
+    EXPECT_FALSE(engine->getZPakControl()->IsOpen());
     EXPECT_EQ(engine->getTimer()->deltaTime, 0.0f);
 }
 

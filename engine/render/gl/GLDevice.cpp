@@ -282,6 +282,8 @@ struct Device::State {
     Surface* renderTarget = nullptr;
     Surface* depthStencil = nullptr;
     bool framebufferDirty = true;
+    // Whether the depth buffer is attached to the current target.
+    bool depthAttached = false;
 
     Matrix world, view, projection;
     bool transformsDirty = true;
@@ -775,7 +777,19 @@ void Device::ApplyFramebuffer() {
     AttachSurface(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, state->renderTarget);
     // Depth and stencil come from one buffer; detach both before attaching.
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    if (Surface* depth = state->depthStencil) {
+    // GL would draw only where a smaller depth buffer overlaps the target;
+    // such a target is drawn whole, without depth.
+    Surface* depth = state->depthStencil;
+    if (depth != nullptr && state->renderTarget != nullptr &&
+        (depth->getDesc().width < state->renderTarget->getDesc().width ||
+         depth->getDesc().height < state->renderTarget->getDesc().height)) {
+        depth = nullptr;
+    }
+    if (state->depthAttached != (depth != nullptr)) {
+        state->depthAttached = depth != nullptr;
+        state->rasterDirty = true;
+    }
+    if (depth != nullptr) {
         const GLenum attachment = depth->getDesc().format == Format::D24S8
                                       ? GL_DEPTH_STENCIL_ATTACHMENT
                                       : GL_DEPTH_ATTACHMENT;
@@ -794,14 +808,14 @@ void Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t fla
                      (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
-    if ((flags & CLEAR_DEPTH) != 0 && state->depthStencil != nullptr) {
+    if ((flags & CLEAR_DEPTH) != 0 && state->depthAttached) {
         mask |= GL_DEPTH_BUFFER_BIT;
         glClearDepth(z);
         // A clear writes depth whatever the write state says.
         glDepthMask(GL_TRUE);
         state->rasterDirty = true;
     }
-    if ((flags & CLEAR_STENCIL) != 0 && state->depthStencil != nullptr &&
+    if ((flags & CLEAR_STENCIL) != 0 && state->depthAttached &&
         state->depthStencil->getDesc().format == Format::D24S8) {
         mask |= GL_STENCIL_BUFFER_BIT;
         glClearStencil(static_cast<GLint>(stencil));
@@ -1078,7 +1092,7 @@ void Device::ApplyRasterState() {
     } else {
         glDisable(GL_CULL_FACE);
     }
-    if (state->depthEnable != 0 && state->depthStencil != nullptr) {
+    if (state->depthEnable != 0 && state->depthAttached) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GLCompare(state->depthFunction));
     } else {
