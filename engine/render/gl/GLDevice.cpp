@@ -27,35 +27,49 @@ namespace {
 
 constexpr int kColorLocation = 2;
 
-const char* const kBuiltinVertexShader = R"(#version 330 core
+// The built-in shader in four variants: with or without a colour per
+// vertex (without, the material colour is a uniform), with or without a
+// stage-0 texture. Variants rather than branches and constant attributes:
+// those cost the software rasteriser on every vertex and pixel. Stage 0
+// modulates the colour by the texture and takes the texture's alpha.
+const char* const kBuiltinVertexShader = R"(
 layout(location = 0) in vec3 position;
-layout(location = 2) in vec4 color;
 layout(location = 3) in vec2 texcoord0;
 uniform mat4 u_worldViewProjection;
-out vec4 v_color;
 out vec2 v_texcoord0;
+#ifdef VERTEX_COLOR
+layout(location = 2) in vec4 color;
+out vec4 v_color;
+#endif
 void main() {
+#ifdef VERTEX_COLOR
     v_color = color;
+#endif
     v_texcoord0 = texcoord0;
     gl_Position = u_worldViewProjection * vec4(position, 1.0);
 }
 )";
 
-// Stage 0 modulates the colour by the texture and takes the texture's
-// alpha; without a texture the colour passes through.
-const char* const kBuiltinFragmentShader = R"(#version 330 core
-in vec4 v_color;
+const char* const kBuiltinFragmentShader = R"(
 in vec2 v_texcoord0;
-uniform sampler2D u_texture0;
-uniform bool u_hasTexture;
 out vec4 fragColor;
+#ifdef VERTEX_COLOR
+in vec4 v_color;
+#define COLOR v_color
+#else
+uniform vec4 u_materialColor;
+#define COLOR u_materialColor
+#endif
+#ifdef TEXTURED
+uniform sampler2D u_texture0;
+#endif
 void main() {
-    if (u_hasTexture) {
-        vec4 texel = texture(u_texture0, v_texcoord0);
-        fragColor = vec4(v_color.rgb * texel.rgb, texel.a);
-    } else {
-        fragColor = v_color;
-    }
+#ifdef TEXTURED
+    vec4 texel = texture(u_texture0, v_texcoord0);
+    fragColor = vec4(COLOR.rgb * texel.rgb, texel.a);
+#else
+    fragColor = COLOR;
+#endif
 }
 )";
 
@@ -321,10 +335,19 @@ struct Device::State {
     IndexBuffer* indices = nullptr;
     bool indicesDirty = true;
 
-    GLuint builtinProgram = 0;
-    GLint builtinWorldViewProjection = -1;
-    GLint builtinHasTexture = -1;
-    int builtinHasTextureValue = -1;
+    // The built-in variants, indexed by (vertex colour ? 2 : 0) + (texture ?
+    // 1 : 0), and the transform and colour each was last given.
+    struct Builtin {
+        GLuint program = 0;
+        GLint worldViewProjection = -1;
+        GLint materialColor = -1;
+        std::uint64_t transformVersion = 0;
+        std::uint64_t colorVersion = 0;
+    } builtins[4];
+    std::uint64_t transformVersion = 1;
+    std::uint64_t colorVersion = 1;
+    Matrix worldViewProjection;
+    bool vertexHasColor = false;
     GLuint boundProgram = 0;
     math::Vector4 materialColor{1, 1, 1, 1};
 
@@ -409,21 +432,30 @@ bool Device::Initialize(std::string* error) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
-    std::string log;
-    ShaderProgram* builtin =
-        CreateShaderProgram(kBuiltinVertexShader, kBuiltinFragmentShader, &log);
-    if (builtin == nullptr) {
-        return fail("The built-in shader does not build: " + log);
+    for (int variant = 0; variant < 4; ++variant) {
+        std::string defines = "#version 330 core\n";
+        if ((variant & 2) != 0) {
+            defines += "#define VERTEX_COLOR\n";
+        }
+        if ((variant & 1) != 0) {
+            defines += "#define TEXTURED\n";
+        }
+        std::string log;
+        ShaderProgram* builtin = CreateShaderProgram(defines + kBuiltinVertexShader,
+                                                     defines + kBuiltinFragmentShader, &log);
+        if (builtin == nullptr) {
+            return fail("The built-in shader does not build: " + log);
+        }
+        // The device keeps the GL program for itself; the wrapper is not needed.
+        State::Builtin& slot = state->builtins[variant];
+        slot.program = builtin->glName;
+        builtin->glName = 0;
+        builtin->Release();
+        slot.worldViewProjection = glGetUniformLocation(slot.program, "u_worldViewProjection");
+        slot.materialColor = glGetUniformLocation(slot.program, "u_materialColor");
+        BindProgram(slot.program);
+        glUniform1i(glGetUniformLocation(slot.program, "u_texture0"), 0);
     }
-    // The device keeps the GL program for itself; the wrapper is not needed.
-    state->builtinProgram = builtin->glName;
-    builtin->glName = 0;
-    builtin->Release();
-    state->builtinWorldViewProjection =
-        glGetUniformLocation(state->builtinProgram, "u_worldViewProjection");
-    state->builtinHasTexture = glGetUniformLocation(state->builtinProgram, "u_hasTexture");
-    BindProgram(state->builtinProgram);
-    glUniform1i(glGetUniformLocation(state->builtinProgram, "u_texture0"), 0);
 
     state->backBufferTexture =
         CreateTexture(width, height, 1, USAGE_RENDER_TARGET, Format::A8R8G8B8, Pool::Default);
@@ -473,7 +505,9 @@ Device::~Device() {
     }
     liveResources = nullptr;
 
-    glDeleteProgram(state->builtinProgram);
+    for (const State::Builtin& builtin : state->builtins) {
+        glDeleteProgram(builtin.program);
+    }
     glDeleteSamplers(kMaxTextureStages, state->samplers);
     glDeleteFramebuffers(1, &state->drawFramebuffer);
     glDeleteFramebuffers(1, &state->readFramebuffer);
@@ -1014,7 +1048,7 @@ std::uint32_t Device::GetSamplerState(std::uint32_t stage, SamplerState samplerS
 
 void Device::SetMaterialColor(const math::Vector4& rgba) {
     state->materialColor = rgba;
-    state->vertexInputDirty = true;
+    ++state->colorVersion;
 }
 
 void Device::SetVertexDeclaration(VertexDeclaration* declaration) {
@@ -1156,11 +1190,7 @@ void Device::ApplyVertexInput() {
         }
     }
     state->enabledAttributes = enabled;
-    // Vertices without a colour take the material colour.
-    if ((enabled & (1u << kColorLocation)) == 0) {
-        const math::Vector4& c = state->materialColor;
-        glVertexAttrib4f(kColorLocation, c.x, c.y, c.z, c.w);
-    }
+    state->vertexHasColor = (enabled & (1u << kColorLocation)) != 0;
 }
 
 void Device::ApplyTextures() {
@@ -1200,18 +1230,24 @@ void Device::ApplyTextures() {
 }
 
 void Device::ApplyBuiltinShader() {
-    BindProgram(state->builtinProgram);
     if (state->transformsDirty) {
         state->transformsDirty = false;
-        const Matrix worldViewProjection = state->world * state->view * state->projection;
-        glUniformMatrix4fv(state->builtinWorldViewProjection, 1, GL_FALSE,
-                           &worldViewProjection.m[0][0]);
+        state->worldViewProjection = state->world * state->view * state->projection;
+        ++state->transformVersion;
     }
     BaseTexture* stage0 = state->textures[0];
-    const int hasTexture = stage0 != nullptr && stage0->getType() == TextureType::Texture2D;
-    if (hasTexture != state->builtinHasTextureValue) {
-        glUniform1i(state->builtinHasTexture, hasTexture);
-        state->builtinHasTextureValue = hasTexture;
+    const bool textured = stage0 != nullptr && stage0->getType() == TextureType::Texture2D;
+    State::Builtin& builtin = state->builtins[(state->vertexHasColor ? 2 : 0) + (textured ? 1 : 0)];
+    BindProgram(builtin.program);
+    if (builtin.transformVersion != state->transformVersion) {
+        builtin.transformVersion = state->transformVersion;
+        glUniformMatrix4fv(builtin.worldViewProjection, 1, GL_FALSE,
+                           &state->worldViewProjection.m[0][0]);
+    }
+    if (builtin.materialColor >= 0 && builtin.colorVersion != state->colorVersion) {
+        builtin.colorVersion = state->colorVersion;
+        const math::Vector4& c = state->materialColor;
+        glUniform4f(builtin.materialColor, c.x, c.y, c.z, c.w);
     }
 }
 
