@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "graph/Camera.h"
+#include "graphic/MaterialControl.h"
 #include "graphic/PostEffectControl.h"
 #include "graphic/ShaderControl.h"
 #include "graphic/TextureControl.h"
@@ -66,6 +67,7 @@ EngineDevice::EngineDevice(EngineDeviceParameters& parameters, bool* ok)
 
     // The managers, in the order that lets each use those made before it.
     textureControl = new graphic::TextureControl(this);
+    materialControl = new graphic::MaterialControl(this);
     shaderControl = new graphic::ShaderControl(this);
     postEffectControl = new graphic::PostEffectControl(this);
     zpakControl = new io::ZPakControl();
@@ -107,6 +109,7 @@ void EngineDevice::Draw() {
 
 void EngineDevice::Release() {
     ReleaseControl(textureControl);
+    ReleaseControl(materialControl);
     ReleaseControl(shaderControl);
     ReleaseControl(postEffectControl);
     ReleaseCameras();

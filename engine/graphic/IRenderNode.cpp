@@ -1,5 +1,9 @@
 #include "graphic/IRenderNode.h"
 
+#include "core/EngineDevice.h"
+#include "graphic/ShaderConstants.h"
+#include "graphic/ShaderControl.h"
+
 namespace quor::graphic {
 
 IRenderNode::IRenderNode(EngineDevice* device) : device(device) {
@@ -7,11 +11,17 @@ IRenderNode::IRenderNode(EngineDevice* device) : device(device) {
 }
 
 void IRenderNode::BindEnvironmentMap() {
-    if (!enabled || cubeTexture == nullptr) {
+    if (!enabled || cubeTexture == nullptr || device == nullptr) {
         return;
     }
-    // The shader constants that carry the cube texture to the material's
-    // effect are not part of the engine yet; nothing to publish into.
+    ShaderControl* shaders = device->getShaderControl();
+    if (shaders == nullptr) {
+        return;
+    }
+    // Skipped quietly when the constant is gone.
+    if (auto* envMap = shaders->getConstants()->getGlobal<ShaderDataCubeTexture>("g_envMap")) {
+        envMap->value = cubeTexture;
+    }
 }
 
 void IRenderNode::Draw(graph::ISceneNode* /*scene*/) {

@@ -1,0 +1,131 @@
+#include "graphic/EnvironmentMapControl.h"
+
+#include <vector>
+
+#include "core/EngineDevice.h"
+#include "graph/Camera.h"
+#include "graph/Scene.h"
+#include "graph/SceneControl.h"
+#include "graphic/IRenderNode.h"
+#include "graphic/ShaderControl.h"
+#include "render/Device.h"
+#include "render/RenderToSurface.h"
+
+namespace quor::graphic {
+
+using math::Vector3;
+
+EnvironmentMapControl::EnvironmentMapControl(EngineDevice* device) : device(device) {
+    InitializeEnvMapTarget();
+}
+
+EnvironmentMapControl::~EnvironmentMapControl() { ReleaseData(); }
+
+bool EnvironmentMapControl::InitializeEnvMapTarget() {
+    render::Device* renderDevice = device != nullptr ? device->getRenderDevice() : nullptr;
+    renderer.reset();
+    if (renderDevice != nullptr) {
+        renderer = render::RenderToEnvMap::Create(renderDevice, kFaceSize, 1,
+                                                  render::Format::A8R8G8B8, true,
+                                                  render::Format::D16, nullptr);
+    }
+    return renderer != nullptr;
+}
+
+math::Matrix EnvironmentMapControl::getCubeViewMatrix(short face) {
+    static const Vector3 targets[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                       {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+    static const Vector3 ups[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1},
+                                   {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
+    const int index = face >= 0 && face < 6 ? face : 0;
+    return math::LookAtLH(Vector3(0, 0, 0), targets[index], ups[index]);
+}
+
+void EnvironmentMapControl::AddNode(IRenderNode* node, render::CubeTexture* cube) {
+    if (node == nullptr || entries.count(node) != 0) {
+        return;
+    }
+    Entry entry;
+    entry.node = node;
+    entry.cube = cube;
+    if (cube == nullptr) {
+        render::Device* renderDevice = device != nullptr ? device->getRenderDevice() : nullptr;
+        entry.cube = renderDevice != nullptr
+                         ? renderDevice->CreateCubeTexture(kFaceSize, 1, render::USAGE_RENDER_TARGET,
+                                                           render::Format::A8R8G8B8,
+                                                           render::Pool::Default)
+                         : nullptr;
+        if (entry.cube == nullptr) {
+            return;
+        }
+        entry.dynamic = true;
+    }
+    node->setCubeTexture(entry.cube);
+    entries.emplace(node, entry);
+}
+
+void EnvironmentMapControl::RemoveNode(IRenderNode* node) {
+    const auto found = entries.find(node);
+    if (found == entries.end()) {
+        return;
+    }
+    node->setCubeTexture(nullptr);
+    if (found->second.dynamic) {
+        found->second.cube->Release();
+    }
+    entries.erase(found);
+}
+
+void EnvironmentMapControl::ClearRenderList() {
+    while (!entries.empty()) {
+        RemoveNode(entries.begin()->first);
+    }
+}
+
+void EnvironmentMapControl::Draw() {
+    if (renderer == nullptr || device == nullptr) {
+        return;
+    }
+    Camera* camera = device->getCurrentCamera();
+    ShaderControl* shaders = device->getShaderControl();
+    graph::SceneControl* scenes = device->getSceneControl();
+    if (camera == nullptr) {
+        return;
+    }
+    const math::Matrix savedView = *camera->getView();
+    for (auto& [node, entry] : entries) {
+        if (!entry.dynamic) {
+            continue;
+        }
+        renderer->BeginCube(entry.cube);
+        for (short face = 0; face < 6; ++face) {
+            renderer->Face(static_cast<render::CubeFace>(face), 0);
+            const math::Matrix view = getCubeViewMatrix(face);
+            camera->setView(&view);
+            if (shaders != nullptr) {
+                shaders->Update();
+            }
+            graph::Scene* scene = scenes != nullptr ? scenes->getActiveScene() : nullptr;
+            if (scene != nullptr && scene->getRoot() != nullptr) {
+                std::vector<IRenderNode*> renderNodes;
+                // Collect only: every node keeps the transforms it has.
+                scene->getRoot()->Update(&environmentQueue, nullptr, &renderNodes,
+                                         graph::SCENE_UPDATE_COLLECT);
+                environmentQueue.Draw(node);
+            }
+            environmentQueue.Clear();
+        }
+        renderer->End(0);
+    }
+    camera->setView(&savedView);
+    if (shaders != nullptr) {
+        shaders->Update();
+    }
+}
+
+void EnvironmentMapControl::ReleaseData() {
+    ClearRenderList();
+    renderer.reset();
+}
+
+}  // namespace quor::graphic

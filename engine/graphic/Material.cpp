@@ -1,0 +1,80 @@
+#include "graphic/Material.h"
+
+#include <string>
+
+#include "core/EngineDevice.h"
+#include "graphic/Shader.h"
+#include "graphic/ShaderConstants.h"
+#include "graphic/ShaderControl.h"
+#if __has_include("graphic/VideoStream.h")  // TEMPORARY until the video layer lands
+#include "graphic/VideoStream.h"
+#define QUOR_HAVE_VIDEO 1
+#endif
+
+namespace quor::graphic {
+
+namespace {
+const char* const kTechnique = "normal";
+const char* const kStageConstants[Material::kStageCount] = {"g_tex0", "g_tex1", "g_tex2", "g_tex3",
+                                                            "g_tex4", "g_tex5", "g_tex6", "g_tex7"};
+}  // namespace
+
+Material::Material(EngineDevice* device) : device(device) {}
+
+void Material::PublishConstants() {
+    ShaderControl* shaders = device != nullptr ? device->getShaderControl() : nullptr;
+    if (shaders == nullptr) {
+        return;
+    }
+    ShaderConstants* constants = shaders->getConstants();
+    for (int i = 0; i < kStageCount; ++i) {
+        MaterialStage& stage = stages[i];
+        if (stage.type == MaterialStage::TEXTURE) {
+            if (auto* slot = constants->getGlobal<ShaderDataTexture>(kStageConstants[i])) {
+                slot->value = stage.texture;
+            }
+        }
+#ifdef QUOR_HAVE_VIDEO
+        else if (stage.type == MaterialStage::VIDEO && stage.video != nullptr) {
+            // Videos step once per draw by the frame time; the step restarts
+            // from zero rather than carrying the excess.
+            stage.elapsed += device->getTimer()->deltaTime;
+            if (stage.elapsed > static_cast<float>(stage.video->getMillisecondsPerFrame()) * 0.001f) {
+                stage.frame += 1;
+                stage.elapsed = 0.0f;
+            }
+            if (stage.frame >= stage.video->getFrameCount()) {
+                stage.frame = 0;
+            }
+            if (auto* slot = constants->getGlobal<ShaderDataTexture>(kStageConstants[i])) {
+                slot->value = stage.video->GetFrame(stage.frame);
+            }
+        }
+#endif
+    }
+    if (auto* ambientConstant = constants->getGlobal<ShaderDataVector>("g_ambient_mtrl")) {
+        ambientConstant->value = ambient;
+    }
+    if (auto* diffuseConstant = constants->getGlobal<ShaderDataVector>("g_diffuse_mtrl")) {
+        diffuseConstant->value = diffuse;
+    }
+}
+
+void Material::Draw(IRenderNode* node, graph::ISceneNode*) {
+    PublishConstants();
+    if (shader != nullptr) {
+        shader->DrawNode(kTechnique, node);
+    }
+}
+
+void Material::Draw(render::VertexBuffer* vertices, render::IndexBuffer* indices,
+                    unsigned short vertexCount, unsigned short indexCount,
+                    unsigned short primitiveCount, unsigned int stride) {
+    PublishConstants();
+    if (shader != nullptr) {
+        shader->DrawBuffers(kTechnique, vertices, indices, vertexCount, indexCount, primitiveCount,
+                            stride);
+    }
+}
+
+}  // namespace quor::graphic
