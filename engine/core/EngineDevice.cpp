@@ -9,6 +9,7 @@
 #include "graphic/TextureControl.h"
 #include "io/ZPakControl.h"
 #include "render/Device.h"
+#include "sound/SoundControl.h"
 
 namespace quor {
 
@@ -66,6 +67,7 @@ EngineDevice::EngineDevice(EngineDeviceParameters& parameters, bool* ok)
     timer.Start();
 
     // The managers, in the order that lets each use those made before it.
+    soundControl = new sound::SoundControl(this);
     textureControl = new graphic::TextureControl(this);
     materialControl = new graphic::MaterialControl(this);
     shaderControl = new graphic::ShaderControl(this);
@@ -108,6 +110,7 @@ void EngineDevice::Draw() {
 }
 
 void EngineDevice::Release() {
+    ReleaseControl(soundControl);
     ReleaseControl(textureControl);
     ReleaseControl(materialControl);
     ReleaseControl(shaderControl);
