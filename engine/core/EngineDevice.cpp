@@ -3,7 +3,12 @@
 #include <cstdio>
 
 #include "graph/Camera.h"
+#include "graph/SceneControl.h"
+#include "graphic/AVIControl.h"
+#include "graphic/EnvironmentMapControl.h"
+#include "graphic/Light.h"
 #include "graphic/MaterialControl.h"
+#include "graphic/ModelControl.h"
 #include "graphic/PostEffectControl.h"
 #include "graphic/ShaderControl.h"
 #include "graphic/TextureControl.h"
@@ -48,8 +53,8 @@ EngineDevice::EngineDevice(EngineDeviceParameters& parameters, bool* ok)
         // left over in memory.
         render::Surface* backBuffer = renderDevice->GetRenderTarget(0);
         renderDevice->SetRenderTarget(0, renderTargetSurface);
-        renderDevice->Clear(0, nullptr, render::CLEAR_TARGET, render::MakeColor(255, 0, 0, 0),
-                            1.0f, 0);
+        renderDevice->Clear(0, nullptr, render::CLEAR_TARGET, render::MakeColor(255, 0, 0, 0), 1.0f,
+                            0);
         renderDevice->SetRenderTarget(0, backBuffer);
         backBuffer->Release();
     }
@@ -71,8 +76,13 @@ EngineDevice::EngineDevice(EngineDeviceParameters& parameters, bool* ok)
     textureControl = new graphic::TextureControl(this);
     materialControl = new graphic::MaterialControl(this);
     shaderControl = new graphic::ShaderControl(this);
+    modelControl = new graphic::ModelControl(this);
+    aviControl = new graphic::AVIControl(this);
+    sceneControl = new graph::SceneControl(this);
     postEffectControl = new graphic::PostEffectControl(this);
     zpakControl = new io::ZPakControl();
+    lightControl = new graphic::LightControl(this);
+    environmentMapControl = new graphic::EnvironmentMapControl(this);
     *ok = true;
 }
 
@@ -100,6 +110,17 @@ void EngineDevice::Draw() {
     timer.Update();
     for (Camera* camera : cameras) {
         currentCamera = camera;
+        if (lightControl != nullptr) {
+            lightControl->Update();
+            lightControl->DrawShadowMap();
+        }
+        if (environmentMapControl != nullptr) {
+            environmentMapControl->Draw();
+        }
+        if (sceneControl != nullptr) {
+            sceneControl->Update();
+            sceneControl->Draw();
+        }
     }
     if (postEffectControl != nullptr) {
         postEffectControl->Draw(renderTarget);
@@ -114,7 +135,12 @@ void EngineDevice::Release() {
     ReleaseControl(textureControl);
     ReleaseControl(materialControl);
     ReleaseControl(shaderControl);
+    ReleaseControl(modelControl);
+    ReleaseControl(aviControl);
+    ReleaseControl(sceneControl);
     ReleaseControl(postEffectControl);
+    ReleaseControl(lightControl);
+    ReleaseControl(environmentMapControl);
     ReleaseCameras();
     if (renderTargetSurface != nullptr) {
         renderTargetSurface->Release();

@@ -19,15 +19,17 @@ EnvironmentMapControl::EnvironmentMapControl(EngineDevice* device) : device(devi
     InitializeEnvMapTarget();
 }
 
-EnvironmentMapControl::~EnvironmentMapControl() { ReleaseData(); }
+EnvironmentMapControl::~EnvironmentMapControl() {
+    ReleaseData();
+}
 
 bool EnvironmentMapControl::InitializeEnvMapTarget() {
     render::Device* renderDevice = device != nullptr ? device->getRenderDevice() : nullptr;
     renderer.reset();
     if (renderDevice != nullptr) {
-        renderer = render::RenderToEnvMap::Create(renderDevice, kFaceSize, 1,
-                                                  render::Format::A8R8G8B8, true,
-                                                  render::Format::D16, nullptr);
+        renderer =
+            render::RenderToEnvMap::Create(renderDevice, kFaceSize, 1, render::Format::A8R8G8B8,
+                                           true, render::Format::D16, nullptr);
     }
     return renderer != nullptr;
 }
@@ -50,11 +52,10 @@ void EnvironmentMapControl::AddNode(IRenderNode* node, render::CubeTexture* cube
     entry.cube = cube;
     if (cube == nullptr) {
         render::Device* renderDevice = device != nullptr ? device->getRenderDevice() : nullptr;
-        entry.cube = renderDevice != nullptr
-                         ? renderDevice->CreateCubeTexture(kFaceSize, 1, render::USAGE_RENDER_TARGET,
-                                                           render::Format::A8R8G8B8,
-                                                           render::Pool::Default)
-                         : nullptr;
+        entry.cube = renderDevice != nullptr ? renderDevice->CreateCubeTexture(
+                                                   kFaceSize, 1, render::USAGE_RENDER_TARGET,
+                                                   render::Format::A8R8G8B8, render::Pool::Default)
+                                             : nullptr;
         if (entry.cube == nullptr) {
             return;
         }
@@ -124,7 +125,14 @@ void EnvironmentMapControl::Draw() {
 }
 
 void EnvironmentMapControl::ReleaseData() {
-    ClearRenderList();
+    // The engine releases this manager after the scenes and models: their
+    // nodes may be gone, so only the textures are let go here.
+    for (auto& [node, entry] : entries) {
+        if (entry.dynamic) {
+            entry.cube->Release();
+        }
+    }
+    entries.clear();
     renderer.reset();
 }
 

@@ -56,6 +56,8 @@ private:
         render::CubeTexture* cube = nullptr;
         IRenderNode* node = nullptr;
     };
+    // Releases the dynamic cube textures and the renderer without touching
+    // the nodes, which may already be gone.
     void ReleaseData() override;
 
     graph::HashTable environmentQueue;

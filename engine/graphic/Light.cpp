@@ -48,7 +48,9 @@ LightControl::LightControl(EngineDevice* device)
     shadowTarget->Initialize(&flags);
 }
 
-LightControl::~LightControl() { ReleaseData(); }
+LightControl::~LightControl() {
+    ReleaseData();
+}
 
 Light* LightControl::CreateLight(float fovY, float aspect, float zNear, float zFar) {
     auto* light = new Light(device, fovY, aspect, zNear, zFar);
@@ -58,7 +60,9 @@ Light* LightControl::CreateLight(float fovY, float aspect, float zNear, float zF
     return light;
 }
 
-Light* LightControl::getLight() const { return lights.empty() ? nullptr : lights.front(); }
+Light* LightControl::getLight() const {
+    return lights.empty() ? nullptr : lights.front();
+}
 
 void LightControl::Update() {
     for (Light* light : lights) {
@@ -80,7 +84,8 @@ void LightControl::DrawShadowMap() {
     ShaderControl* shaders = device->getShaderControl();
     ShaderConstants* constants = shaders != nullptr ? shaders->getConstants() : nullptr;
     if (constants != nullptr) {
-        if (auto* matrix = constants->getGlobal<ShaderDataMatrix>("g_light_view_projection_matrix")) {
+        if (auto* matrix =
+                constants->getGlobal<ShaderDataMatrix>("g_light_view_projection_matrix")) {
             matrix->value = *light->getViewProj();
         }
     }

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Api.h"
+#include "core/IControl.h"
 #include "graph/Frustum.h"
 #include "graph/HashTable.h"
 #include "graph/ISceneNode.h"
 #include "math/Vector.h"
-#include "core/IControl.h"
 
 namespace quor {
 class EngineDevice;

@@ -6,10 +6,7 @@
 #include "graphic/Shader.h"
 #include "graphic/ShaderConstants.h"
 #include "graphic/ShaderControl.h"
-#if __has_include("graphic/VideoStream.h")  // TEMPORARY until the video layer lands
 #include "graphic/VideoStream.h"
-#define QUOR_HAVE_VIDEO 1
-#endif
 
 namespace quor::graphic {
 
@@ -33,13 +30,12 @@ void Material::PublishConstants() {
             if (auto* slot = constants->getGlobal<ShaderDataTexture>(kStageConstants[i])) {
                 slot->value = stage.texture;
             }
-        }
-#ifdef QUOR_HAVE_VIDEO
-        else if (stage.type == MaterialStage::VIDEO && stage.video != nullptr) {
+        } else if (stage.type == MaterialStage::VIDEO && stage.video != nullptr) {
             // Videos step once per draw by the frame time; the step restarts
             // from zero rather than carrying the excess.
             stage.elapsed += device->getTimer()->deltaTime;
-            if (stage.elapsed > static_cast<float>(stage.video->getMillisecondsPerFrame()) * 0.001f) {
+            if (stage.elapsed >
+                static_cast<float>(stage.video->getMillisecondsPerFrame()) * 0.001f) {
                 stage.frame += 1;
                 stage.elapsed = 0.0f;
             }
@@ -50,7 +46,6 @@ void Material::PublishConstants() {
                 slot->value = stage.video->GetFrame(stage.frame);
             }
         }
-#endif
     }
     if (auto* ambientConstant = constants->getGlobal<ShaderDataVector>("g_ambient_mtrl")) {
         ambientConstant->value = ambient;

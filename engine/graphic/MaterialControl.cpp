@@ -9,10 +9,7 @@
 #include <sstream>
 
 #include "core/EngineDevice.h"
-#if __has_include("graphic/AVIControl.h")  // TEMPORARY until the video layer lands
 #include "graphic/AVIControl.h"
-#define QUOR_HAVE_VIDEO 1
-#endif
 #include "graphic/Material.h"
 #include "graphic/ShaderControl.h"
 #include "graphic/TextureControl.h"
@@ -89,9 +86,13 @@ private:
 
 }  // namespace
 
-MaterialControl::MaterialControl(EngineDevice* device) : device(device) { RegisterMaterials(); }
+MaterialControl::MaterialControl(EngineDevice* device) : device(device) {
+    RegisterMaterials();
+}
 
-MaterialControl::~MaterialControl() { ReleaseData(); }
+MaterialControl::~MaterialControl() {
+    ReleaseData();
+}
 
 void MaterialControl::RegisterMaterials() {
     TiXmlDocument document;
@@ -115,24 +116,15 @@ void MaterialControl::RegisterMaterials() {
         }
     }
     const std::pair<const char*, std::uint32_t> states[] = {
-        {"D3DTSS_COLOROP", 1},
-        {"D3DTSS_COLORARG1", 2},
-        {"D3DTSS_COLORARG2", 3},
-        {"D3DTSS_ALPHAOP", 4},
-        {"D3DTSS_ALPHAARG1", 5},
-        {"D3DTSS_ALPHAARG2", 6},
-        {"D3DTSS_BUMPENVMAT00", 7},
-        {"D3DTSS_BUMPENVMAT01", 8},
-        {"D3DTSS_BUMPENVMAT10", 9},
-        {"D3DTSS_BUMPENVMAT11", 10},
-        {"D3DTSS_TEXCOORDINDEX", 11},
-        {"D3DTSS_BUMPENVLSCALE", 22},
-        {"D3DTSS_BUMPENVLOFFSET", 23},
-        {"D3DTSS_TEXTURETRANSFORMFLAGS", 24},
-        {"D3DTSS_COLORARG0", 26},
-        {"D3DTSS_ALPHAARG0", 27},
-        {"D3DTSS_RESULTARG", 28},
-        {"D3DTSS_CONSTANT", 32},
+        {"D3DTSS_COLOROP", 1},         {"D3DTSS_COLORARG1", 2},
+        {"D3DTSS_COLORARG2", 3},       {"D3DTSS_ALPHAOP", 4},
+        {"D3DTSS_ALPHAARG1", 5},       {"D3DTSS_ALPHAARG2", 6},
+        {"D3DTSS_BUMPENVMAT00", 7},    {"D3DTSS_BUMPENVMAT01", 8},
+        {"D3DTSS_BUMPENVMAT10", 9},    {"D3DTSS_BUMPENVMAT11", 10},
+        {"D3DTSS_TEXCOORDINDEX", 11},  {"D3DTSS_BUMPENVLSCALE", 22},
+        {"D3DTSS_BUMPENVLOFFSET", 23}, {"D3DTSS_TEXTURETRANSFORMFLAGS", 24},
+        {"D3DTSS_COLORARG0", 26},      {"D3DTSS_ALPHAARG0", 27},
+        {"D3DTSS_RESULTARG", 28},      {"D3DTSS_CONSTANT", 32},
     };
     for (const auto& [name, value] : states) {
         stateNames.emplace(name, value);
@@ -146,9 +138,13 @@ void MaterialControl::RegisterMaterials() {
     }
 }
 
-std::uint32_t MaterialControl::StateValue(const std::string& name) { return stateNames[name]; }
+std::uint32_t MaterialControl::StateValue(const std::string& name) {
+    return stateNames[name];
+}
 
-std::uint32_t MaterialControl::ArgumentValue(const std::string& name) { return valueNames[name]; }
+std::uint32_t MaterialControl::ArgumentValue(const std::string& name) {
+    return valueNames[name];
+}
 
 std::string MaterialControl::getCataloguePath(const std::string& name) const {
     const auto found = catalogue.find(name);
@@ -184,9 +180,7 @@ bool MaterialControl::LoadMaterial(const std::string& name, std::string* error) 
 
     auto* material = new Material(device);
     TextureControl* textures = device != nullptr ? device->getTextureControl() : nullptr;
-#ifdef QUOR_HAVE_VIDEO
     AVIControl* videos = device != nullptr ? device->getAVIControl() : nullptr;
-#endif
     ShaderControl* shaders = device != nullptr ? device->getShaderControl() : nullptr;
     LineReader lines(in);
     float occlusion[2] = {0.0f, 0.0f};
@@ -214,9 +208,7 @@ bool MaterialControl::LoadMaterial(const std::string& name, std::string* error) 
                     break;
                 case MaterialStage::VIDEO:
                     stage.type = MaterialStage::VIDEO;
-#ifdef QUOR_HAVE_VIDEO
                     stage.video = videos != nullptr ? videos->OpenVideo(source) : nullptr;
-#endif
                     break;
                 case MaterialStage::MARKED:
                     stage.type = MaterialStage::MARKED;

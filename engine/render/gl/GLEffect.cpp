@@ -3,10 +3,10 @@
 // here and sent to a pass's program when they changed since it last saw them.
 #include <epoxy/gl.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "render/Device.h"
@@ -41,16 +41,47 @@ struct Technique {
     std::vector<PassProgram> passes;
 };
 
-// Rewrites the compiler's "0:12(5): ..." line references as "file:12(5): ...".
+// Rewrites the compiler's "0:12(5): ..." (and "0(12) ...") line references
+// as "file:12(5): ..." and "file:12 ...". A hand scan: std::regex costs far
+// more than the log is worth.
 std::string NameTheFile(const std::string& log, const std::string& name) {
-    static const std::regex reference(R"((^|\s)\d+:(\d+)\((\d+)\))");
-    static const std::regex otherReference(R"((^|\s)\d+\((\d+)\))");
+    auto digitsFrom = [](const std::string& text, std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+            ++end;
+        }
+        return end;
+    };
     std::istringstream in(log);
     std::string out;
     for (std::string line; std::getline(in, line);) {
-        line = std::regex_replace(line, reference, "$1" + name + ":$2($3)");
-        line = std::regex_replace(line, otherReference, "$1" + name + ":$2");
-        out += line + "\n";
+        std::string rewritten;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            const bool wordStart = i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]));
+            const std::size_t sourceEnd = wordStart ? digitsFrom(line, i) : i;
+            if (sourceEnd > i && sourceEnd < line.size()) {
+                if (line[sourceEnd] == ':') {
+                    const std::size_t lineEnd = digitsFrom(line, sourceEnd + 1);
+                    if (lineEnd > sourceEnd + 1 && lineEnd < line.size() && line[lineEnd] == '(') {
+                        rewritten += name + ":";
+                        i = sourceEnd + 1;
+                        continue;
+                    }
+                } else if (line[sourceEnd] == '(') {
+                    const std::size_t lineEnd = digitsFrom(line, sourceEnd + 1);
+                    if (lineEnd > sourceEnd + 1 && lineEnd < line.size() && line[lineEnd] == ')') {
+                        rewritten +=
+                            name + ":" + line.substr(sourceEnd + 1, lineEnd - sourceEnd - 1);
+                        i = lineEnd + 1;
+                        continue;
+                    }
+                }
+            }
+            rewritten += line[i];
+            ++i;
+        }
+        out += rewritten + "\n";
     }
     return out;
 }

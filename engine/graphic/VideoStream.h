@@ -1,0 +1,76 @@
+// One opened video shown as a texture: each requested frame is decoded,
+// stretched to 256 x 256 and written into the same texture, so a material
+// stage can play it by frame index.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Api.h"
+
+namespace quor {
+class EngineDevice;
+namespace render {
+class Texture;
+}
+namespace video {
+class VideoDecoder;
+}
+}  // namespace quor
+
+namespace quor::graphic {
+
+// Every frame is stretched to this width and height, whatever its own size.
+constexpr std::uint32_t kVideoTextureSize = 256;
+
+class QUOR_API VideoStream {
+public:
+    explicit VideoStream(EngineDevice* device);
+    // Closes the stream.
+    ~VideoStream();
+    VideoStream(const VideoStream&) = delete;
+    VideoStream& operator=(const VideoStream&) = delete;
+
+    // Opens the first video stream of the file (any container and codec
+    // FFmpeg reads). False when it cannot be read; nothing is kept then and
+    // getLastError says why.
+    bool Open(const std::string& file);
+    // The texture showing frame `frame` (0 is the first). The first frame
+    // creates it; every later frame is written into the same texture, rows
+    // top first like any image. The stream owns the texture until Close.
+    // Null when the stream is not open, the frame is past the end or does
+    // not decode, or the texture cannot be made (the next call tries again).
+    render::Texture* GetFrame(unsigned frame);
+    // Frees the decoder and the texture; the stream may be opened again.
+    void Close();
+
+    bool isOpen() const { return decoder != nullptr; }
+    // Read by the material draw to step through the video.
+    std::uint32_t getFrameCount() const { return frameCount; }
+    std::uint32_t getMillisecondsPerFrame() const { return millisecondsPerFrame; }
+    // The size of the frames in the file.
+    int getFrameWidth() const { return frameWidth; }
+    int getFrameHeight() const { return frameHeight; }
+    // Null until the first frame is made.
+    render::Texture* getTexture() const { return texture; }
+    const std::string& getLastError() const { return lastError; }
+
+private:
+    bool Fail(const std::string& message);
+
+    EngineDevice* device;
+    std::unique_ptr<video::VideoDecoder> decoder;
+    // The decoded frame: kVideoTextureSize rows of blue-green-red pixels,
+    // top row first.
+    std::vector<std::uint8_t> surface;
+    render::Texture* texture = nullptr;
+    std::uint32_t frameCount = 0;
+    std::uint32_t millisecondsPerFrame = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    std::string lastError;
+};
+
+}  // namespace quor::graphic
