@@ -11,6 +11,7 @@
 #include "graph/SceneControl.h"
 #include "graphic/Geometry.h"
 #include "graphic/Mesh.h"
+#include "graphic/PostEffectControl.h"
 #include "graphic/RenderToTexture.h"
 #include "graphic/World.h"
 #include "render/Device.h"
@@ -314,6 +315,43 @@ TEST_F(SceneTest, DrawsTheWorldGeometryThroughItsMaterials) {
     EXPECT_EQ(PixelAt(level, 50, 24), test::kGreen);
     EXPECT_EQ(PixelAt(level, 32, 24), test::kBlack);
     level->Release();
+}
+
+// The whole frame: the active scene drawn into the render target and put on
+// screen by a post effect that copies it.
+TEST_F(SceneTest, EngineDrawShowsTheActiveSceneOnScreen) {
+    Write("shaders/copy.fx", R"(uniform sampler2D g_tex0;
+#sampler g_tex0 filter=point mip=none address=clamp
+#vertex quad
+layout(location = 0) in vec3 position;
+layout(location = 3) in vec2 texcoord0;
+out vec2 uv;
+void main() { uv = texcoord0; gl_Position = vec4(position, 1.0); }
+#fragment copy
+in vec2 uv;
+out vec4 color;
+void main() { color = texture(g_tex0, uv); }
+#technique Default
+pass cull=none depth_test=off depth_write=off
+)");
+    Write("shaders/copy.xml", R"(<Post file="shaders/copy.fx">
+  <GlobalVariables><g name="g_tex0"/></GlobalVariables>
+  <Techniques><t name="Default"/></Techniques>
+</Post>)");
+    std::string error;
+    ASSERT_EQ(engine->getSceneControl()->LoadScene(
+                  Write("world.lvl", formats::EncodeScene(SmallScene())), &error),
+              0)
+        << error;
+    engine->getPostEffectControl()->SetEffect("shaders/copy.xml", "Default");
+    ASSERT_NE(engine->getPostEffectControl()->getEffect(), nullptr);
+
+    engine->Draw();
+    render::Surface* back = engine->getRenderDevice()->GetBackBuffer();
+    EXPECT_EQ(PixelAt(back, 14, 24) | 0xFF000000u, test::kRed);
+    EXPECT_EQ(PixelAt(back, 50, 24) | 0xFF000000u, test::kGreen);
+    EXPECT_EQ(PixelAt(back, 32, 24) & 0x00FFFFFFu, 0u);
+    back->Release();
 }
 
 }  // namespace
