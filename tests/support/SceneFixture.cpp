@@ -29,6 +29,30 @@ void main() { result = g_diffuse_mtrl; }
 pass cull=none
 )";
 
+// The shadow pass writes the depth seen from the light.
+const char* const kShadowEffect = R"(uniform mat4 g_world_matrix;
+uniform mat4 g_light_view_projection_matrix;
+#vertex engine
+layout(location = 0) in vec3 position;
+void main() {
+    gl_Position = g_light_view_projection_matrix * g_world_matrix * vec4(position, 1.0);
+}
+#fragment depth
+out vec4 result;
+void main() { result = vec4(gl_FragCoord.z, 0.0, 0.0, 1.0); }
+#technique normal
+pass cull=none
+)";
+
+const char* const kShadowDescription = R"(<Shader file="shaders/shadow.fx">
+<GlobalVariables>
+  <g name="g_world_matrix"/>
+  <g name="g_light_view_projection_matrix"/>
+</GlobalVariables>
+<Techniques><t name="normal"/></Techniques>
+</Shader>
+)";
+
 const char* const kDescription = R"(<Shader file="shaders/flat.fx">
 <GlobalVariables>
   <g name="g_world_matrix"/>
@@ -40,12 +64,13 @@ const char* const kDescription = R"(<Shader file="shaders/flat.fx">
 )";
 
 // Eight unused stages, the shader, then ambient and diffuse colours.
-std::string MaterialFile(const std::string& diffuse) {
+std::string MaterialFile(const std::string& diffuse,
+                         const std::string& shader = "shaders/flat.xml") {
     std::string text = "0.5 0.25\n";
     for (int stage = 0; stage < 8; ++stage) {
         text += "-1 0 none\n";
     }
-    return text + "0 unused shaders/flat.xml\n1 1 1 1\n" + diffuse + "\n\n\n\n\n";
+    return text + "0 unused " + shader + "\n1 1 1 1\n" + diffuse + "\n\n\n\n\n";
 }
 
 }  // namespace
@@ -61,10 +86,14 @@ void SceneFilesTest::SetUp() {
     dir.write("materials/red.mtl", MaterialFile("1 0 0 1"));
     dir.write("materials/green.mtl", MaterialFile("0 1 0 1"));
     dir.write("materials/blue.mtl", MaterialFile("0 0 1 1"));
+    dir.write("shaders/shadow.fx", kShadowEffect);
+    dir.write("shaders/shadow.xml", kShadowDescription);
+    dir.write("materials/shadow.mtl", MaterialFile("1 1 1 1", "shaders/shadow.xml"));
     dir.write("materials/index.xml", R"(<Index><Materials>
   <m name="matRed" file="materials/red.mtl"/>
   <m name="matGreen" file="materials/green.mtl"/>
   <m name="matBlue" file="materials/blue.mtl"/>
+  <m name="ENGINE_SHADOWMAP" file="materials/shadow.mtl"/>
 </Materials></Index>)");
     folder = std::make_unique<ScopedWorkingDirectory>(dir.path());
     EngineTest::SetUp();
