@@ -1,6 +1,8 @@
 // VideoStream: frames from the video layer, copied into one render texture.
 #include "graphic/VideoStream.h"
 
+#include <algorithm>
+
 #include "core/EngineDevice.h"
 #include "render/Device.h"
 #include "video/VideoDecoder.h"
@@ -44,33 +46,45 @@ render::Texture* VideoStream::GetFrame(unsigned frame) {
         Fail(decoder == nullptr ? "the video is not open" : "no render device");
         return nullptr;
     }
+    // A material drawn several times a frame asks for the same frame again.
+    if (texture != nullptr && frame == shownFrame) {
+        return texture;
+    }
+    shownFrame = -1;
     if (!decoder->DrawFrame(frame, surface.data(), kSide, kSide, kSurfacePitch)) {
         Fail(decoder->getLastError());
         return nullptr;
     }
     if (texture == nullptr) {
-        // Opaque like the 24-bit frames it shows, with a mip chain the device
-        // rebuilds at every unlock, so a minified draw shows the current frame
-        // rather than the first.
-        texture =
-            renderDevice->CreateTexture(kVideoTextureSize, kVideoTextureSize, 0,
-                                        render::USAGE_AUTO_GEN_MIPMAP, render::Format::A8R8G8B8);
+        // Opaque like the 24-bit frames it shows, with a full mip chain.
+        texture = renderDevice->CreateTexture(kVideoTextureSize, kVideoTextureSize, 0, 0,
+                                              render::Format::X8R8G8B8);
         if (texture == nullptr) {
             Fail(renderDevice->getLastError());
             return nullptr;
         }
     }
-    // Every texel is written, so the old contents need not be read back.
-    render::LockedRect locked;
-    if (!texture->LockRect(0, &locked, nullptr, render::LOCK_DISCARD)) {
-        Fail("the video texture cannot be locked");
+    if (!Upload()) {
         return nullptr;
     }
-    // The first frame and every later one take the same path: surface row r
+    shownFrame = frame;
+    return texture;
+}
+
+// Every level is rewritten from the new frame, so a minified draw shows this
+// frame rather than the first. The chain is filtered here rather than by the
+// driver: it is a few thousand texels, and every texel is already at hand.
+bool VideoStream::Upload() {
+    // Every texel is written, so the old contents need not be read back.
+    render::LockedRect above;
+    if (!texture->LockRect(0, &above, nullptr, render::LOCK_DISCARD)) {
+        return Fail("the video texture cannot be locked");
+    }
+    // The first frame and every later one take this path: surface row r
     // becomes texture row r, both counted from the top.
     for (int y = 0; y < kSide; ++y) {
         const std::uint8_t* source = surface.data() + std::size_t(y) * kSurfacePitch;
-        auto* texel = static_cast<std::uint8_t*>(locked.bits) + std::size_t(y) * locked.pitch;
+        auto* texel = static_cast<std::uint8_t*>(above.bits) + std::size_t(y) * above.pitch;
         for (int x = 0; x < kSide; ++x, source += 3, texel += 4) {
             texel[0] = source[0];
             texel[1] = source[1];
@@ -78,8 +92,30 @@ render::Texture* VideoStream::GetFrame(unsigned frame) {
             texel[3] = 0xFF;
         }
     }
-    texture->UnlockRect(0);
-    return texture;
+    for (std::uint32_t level = 1; level < texture->getLevelCount(); ++level) {
+        render::LockedRect below;
+        if (!texture->LockRect(level, &below, nullptr, render::LOCK_DISCARD)) {
+            texture->UnlockRect(level - 1);
+            return Fail("the video texture cannot be locked");
+        }
+        // Each texel is the rounded mean of the 2 x 2 texels above it.
+        const std::uint32_t side = std::max(1u, kVideoTextureSize >> level);
+        for (std::uint32_t y = 0; y < side; ++y) {
+            const auto* top =
+                static_cast<const std::uint8_t*>(above.bits) + std::size_t(2 * y) * above.pitch;
+            const std::uint8_t* bottom = top + above.pitch;
+            auto* texel = static_cast<std::uint8_t*>(below.bits) + std::size_t(y) * below.pitch;
+            for (std::uint32_t x = 0; x < side * 4; ++x) {
+                const std::uint32_t left = (x / 4) * 8 + x % 4;
+                texel[x] = static_cast<std::uint8_t>(
+                    (top[left] + top[left + 4] + bottom[left] + bottom[left + 4] + 2) / 4);
+            }
+        }
+        texture->UnlockRect(level - 1);
+        above = below;
+    }
+    texture->UnlockRect(texture->getLevelCount() - 1);
+    return true;
 }
 
 void VideoStream::Close() {
@@ -93,6 +129,7 @@ void VideoStream::Close() {
     frameCount = 0;
     millisecondsPerFrame = 0;
     frameWidth = frameHeight = 0;
+    shownFrame = -1;
 }
 
 }  // namespace quor::graphic

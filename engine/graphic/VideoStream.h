@@ -59,6 +59,8 @@ public:
 
 private:
     bool Fail(const std::string& message);
+    // Writes the decoded frame into every level of the texture.
+    bool Upload();
 
     EngineDevice* device;
     std::unique_ptr<video::VideoDecoder> decoder;
@@ -66,6 +68,8 @@ private:
     // top row first.
     std::vector<std::uint8_t> surface;
     render::Texture* texture = nullptr;
+    // The frame the texture holds; -1 for none.
+    std::int64_t shownFrame = -1;
     std::uint32_t frameCount = 0;
     std::uint32_t millisecondsPerFrame = 0;
     int frameWidth = 0;

@@ -208,14 +208,27 @@ bool VideoDecoder::Initialize(const std::string& file) {
     return true;
 }
 
+// Timestamps come from the file, so a damaged one must not overflow: an
+// index that cannot be computed is -1, which places the frame nowhere.
 std::int64_t VideoDecoder::IndexOfTimestamp(std::int64_t timestamp) const {
-    return av_rescale_q_rnd(timestamp - state->firstTimestamp, state->stream->time_base,
-                            av_inv_q(state->frameRate), AV_ROUND_NEAR_INF);
+    std::int64_t offset = 0;
+    if (__builtin_sub_overflow(timestamp, state->firstTimestamp, &offset)) {
+        return -1;
+    }
+    const std::int64_t index = av_rescale_q_rnd(offset, state->stream->time_base,
+                                                av_inv_q(state->frameRate), AV_ROUND_NEAR_INF);
+    return index == std::numeric_limits<std::int64_t>::min() ? -1 : index;
 }
 
 std::int64_t VideoDecoder::TimestampOfIndex(std::int64_t index) const {
-    return state->firstTimestamp +
-           av_rescale_q(index, av_inv_q(state->frameRate), state->stream->time_base);
+    const std::int64_t offset =
+        av_rescale_q(index, av_inv_q(state->frameRate), state->stream->time_base);
+    std::int64_t timestamp = 0;
+    if (__builtin_add_overflow(state->firstTimestamp, offset, &timestamp)) {
+        return offset < 0 ? std::numeric_limits<std::int64_t>::min()
+                          : std::numeric_limits<std::int64_t>::max();
+    }
+    return timestamp;
 }
 
 std::int64_t VideoDecoder::KeyFrameBefore(std::uint32_t target) const {

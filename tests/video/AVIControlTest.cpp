@@ -31,12 +31,12 @@ struct Texels {
 
 Texels ReadLevel(render::Texture* texture, std::uint32_t level) {
     Texels texels;
-    texels.size = kVideoTextureSize >> level;
     render::LockedRect locked;
-    EXPECT_TRUE(texture->LockRect(level, &locked, nullptr, render::LOCK_READ_ONLY));
-    if (locked.bits == nullptr) {
+    if (!texture->LockRect(level, &locked, nullptr, render::LOCK_READ_ONLY)) {
+        ADD_FAILURE() << "level " << level << " cannot be locked";
         return texels;
     }
+    texels.size = kVideoTextureSize >> level;
     texels.values.resize(std::size_t(texels.size) * texels.size);
     for (std::uint32_t y = 0; y < texels.size; ++y) {
         std::memcpy(&texels.values[std::size_t(y) * texels.size],
@@ -76,6 +76,9 @@ protected:
     // on top, white at the bottom left, black at the bottom right, opaque.
     static void ExpectPattern(const Texels& texels, unsigned color, int tolerance) {
         const std::uint32_t s = texels.size;
+        if (s == 0) {
+            return;
+        }
         const std::uint32_t top = texels.At(s / 2, s / 4);
         EXPECT_EQ(top >> 24, 0xFFu);
         EXPECT_EQ(test::NearestFrameColor(top & 0xFFFFFF), color) << std::hex << top;
