@@ -18,16 +18,8 @@
 #include "audio/EchoUnit.h"
 #include "audio/Geometry.h"
 #include "audio/SoundData.h"
+#include "audio/SoundFiles.h"
 #include "support/TempDir.h"
-
-namespace quor::test {
-// Defined in tests/audio/SoundFiles.cpp.
-enum class SoundFileKind { WavFloat, Wav16, Flac, Ogg, Mp3 };
-std::vector<float> MakeTone(int rate, int channels, int frames, double frequency, float amplitude,
-                            int from);
-bool WriteSoundFile(const std::string& path, SoundFileKind kind, int rate, int channels,
-                    const std::vector<float>& samples);
-}  // namespace quor::test
 
 namespace quor::audio {
 namespace {

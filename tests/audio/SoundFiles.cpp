@@ -1,6 +1,7 @@
 // Sound files for the audio and sound tests, written with libsndfile so every
-// fixture is made by the test that uses it. The test files declare these
-// functions themselves, as tests/ has no shared header for them.
+// fixture is made by the test that uses it.
+#include "audio/SoundFiles.h"
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace quor::test {
-
-enum class SoundFileKind { WavFloat, Wav16, Flac, Ogg, Mp3 };
 
 std::vector<float> MakeTone(int rate, int channels, int frames, double frequency, float amplitude,
                             int from) {

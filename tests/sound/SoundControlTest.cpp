@@ -16,19 +16,11 @@
 #include "audio/EchoUnit.h"
 #include "audio/Geometry.h"
 #include "audio/SoundData.h"
+#include "audio/SoundFiles.h"
 #include "graph/ISceneNode.h"
 #include "sound/Sound.h"
 #include "sound/SoundGeometry.h"
 #include "support/TempDir.h"
-
-namespace quor::test {
-// Defined in tests/audio/SoundFiles.cpp.
-enum class SoundFileKind { WavFloat, Wav16, Flac, Ogg, Mp3 };
-std::vector<float> MakeTone(int rate, int channels, int frames, double frequency, float amplitude,
-                            int from);
-bool WriteSoundFile(const std::string& path, SoundFileKind kind, int rate, int channels,
-                    const std::vector<float>& samples);
-}  // namespace quor::test
 
 namespace quor::sound {
 namespace {
