@@ -28,7 +28,7 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Reads the quadtree, pre-order, into the world. On failure the part
+    // Reads the quadtree, pre-order, into the world. On failure what was
     // read so far stays in the tree until Release.
     GeometryError LoadTree(GeometryReader* reader, const MaterialTable& materials);
 
