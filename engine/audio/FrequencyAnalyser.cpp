@@ -1,4 +1,4 @@
-#include "audio/SpectrumAnalyser.h"
+#include "audio/FrequencyAnalyser.h"
 
 #include <kiss_fftr.h>
 
@@ -6,7 +6,7 @@
 
 namespace quor::audio {
 
-struct SpectrumAnalyser::Plan {
+struct FrequencyAnalyser::Plan {
     int size = 0;
     SpectrumWindow kind = WINDOW_RECT;
     kiss_fftr_cfg fft = nullptr;
@@ -53,10 +53,10 @@ bool IsPowerOfTwo(int value) {
 
 }  // namespace
 
-SpectrumAnalyser::SpectrumAnalyser() = default;
-SpectrumAnalyser::~SpectrumAnalyser() = default;
+FrequencyAnalyser::FrequencyAnalyser() = default;
+FrequencyAnalyser::~FrequencyAnalyser() = default;
 
-SpectrumAnalyser::Plan* SpectrumAnalyser::planFor(int size, SpectrumWindow kind) {
+FrequencyAnalyser::Plan* FrequencyAnalyser::planFor(int size, SpectrumWindow kind) {
     for (const auto& plan : plans) {
         if (plan->size == size && plan->kind == kind) {
             return plan.get();
@@ -82,7 +82,7 @@ SpectrumAnalyser::Plan* SpectrumAnalyser::planFor(int size, SpectrumWindow kind)
     return plans.back().get();
 }
 
-bool SpectrumAnalyser::analyse(const float* samples, int values, SpectrumWindow kind, float* out) {
+bool FrequencyAnalyser::analyse(const float* samples, int values, SpectrumWindow kind, float* out) {
     if (samples == nullptr || out == nullptr || !IsPowerOfTwo(values) ||
         values < kMinSpectrumValues || values > kMaxSpectrumValues || kind < WINDOW_RECT ||
         kind > WINDOW_BLACKMANHARRIS) {

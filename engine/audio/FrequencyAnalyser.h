@@ -8,12 +8,12 @@
 
 namespace quor::audio {
 
-class SpectrumAnalyser {
+class FrequencyAnalyser {
 public:
-    SpectrumAnalyser();
-    ~SpectrumAnalyser();
-    SpectrumAnalyser(const SpectrumAnalyser&) = delete;
-    SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
+    FrequencyAnalyser();
+    ~FrequencyAnalyser();
+    FrequencyAnalyser(const FrequencyAnalyser&) = delete;
+    FrequencyAnalyser& operator=(const FrequencyAnalyser&) = delete;
 
     // `samples` holds 2 × values samples, oldest first; `out` receives
     // `values` linear magnitudes from 0 Hz up to just below half the rate.

@@ -11,9 +11,9 @@
 #include "audio/AudioDevice.h"
 #include "audio/AudioSystem.h"
 #include "audio/EchoUnit.h"
+#include "audio/FrequencyAnalyser.h"
 #include "audio/Geometry.h"
 #include "audio/SoundData.h"
-#include "audio/SpectrumAnalyser.h"
 #include "audio/StreamReader.h"
 #include "audio/Voice.h"
 
@@ -70,7 +70,7 @@ struct AudioSystem::Impl {
 
     // Taken before `mutex`, never while holding it.
     std::mutex analyserMutex;
-    SpectrumAnalyser analyser;
+    FrequencyAnalyser analyser;
     std::vector<float> spectrumSamples;
 
     StreamThread streamer;
