@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "formats/GeometryFiles.h"
 #include "graph/Scene.h"
 #include "platform/Window.h"

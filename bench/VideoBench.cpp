@@ -18,7 +18,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/VideoStream.h"
 #include "platform/Window.h"
 #include "render/Texture.h"

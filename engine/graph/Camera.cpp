@@ -1,6 +1,6 @@
 #include "graph/Camera.h"
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/ShaderControl.h"
 #include "render/Device.h"
 

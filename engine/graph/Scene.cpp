@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graph/Camera.h"
 #include "graphic/GeometryReader.h"
 #include "graphic/MaterialControl.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graph/Camera.h"
 #include "graph/Scene.h"
 #include "graph/SceneControl.h"

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/Mesh.h"
 #include "render/Device.h"
 

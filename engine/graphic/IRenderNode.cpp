@@ -1,6 +1,6 @@
 #include "graphic/IRenderNode.h"
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/ShaderConstants.h"
 #include "graphic/ShaderControl.h"
 

@@ -1,6 +1,6 @@
 #include "graphic/Light.h"
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graph/Scene.h"
 #include "graph/SceneControl.h"
 #include "graphic/MaterialControl.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/AVIControl.h"
 #include "graphic/Material.h"
 #include "graphic/ShaderControl.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/Material.h"
 #include "render/Device.h"
 

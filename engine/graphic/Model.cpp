@@ -1,6 +1,6 @@
 #include "graphic/Model.h"
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graph/HashTable.h"
 #include "graphic/Material.h"
 #include "graphic/ShaderConstants.h"

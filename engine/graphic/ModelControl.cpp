@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/Geometry.h"
 #include "graphic/GeometryReader.h"
 #include "graphic/Model.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/Shader.h"
 #include "graphic/ShaderConstants.h"
 #include "graphic/ShaderControl.h"

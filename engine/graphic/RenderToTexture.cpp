@@ -1,6 +1,6 @@
 #include "graphic/RenderToTexture.h"
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "render/Device.h"
 #include "render/RenderToSurface.h"
 

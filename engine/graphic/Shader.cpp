@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graphic/IRenderNode.h"
 #include "graphic/ShaderConstants.h"
 #include "graphic/ShaderControl.h"

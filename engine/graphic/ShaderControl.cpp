@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graph/Camera.h"
 #include "graphic/Shader.h"
 #include "render/Device.h"

@@ -1,6 +1,6 @@
 #include "graphic/TextureControl.h"
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "io/FileNames.h"
 #include "io/ZPakControl.h"
 #include "render/Device.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "render/Device.h"
 #include "video/VideoDecoder.h"
 

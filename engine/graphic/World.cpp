@@ -1,6 +1,6 @@
 #include "graphic/World.h"
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graph/HashTable.h"
 #include "graphic/Geometry.h"
 #include "graphic/Mesh.h"

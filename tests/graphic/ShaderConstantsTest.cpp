@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "graph/Camera.h"
 #include "graphic/ShaderControl.h"
 #include "render/Device.h"

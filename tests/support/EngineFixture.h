@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 #include "platform/Window.h"
 
 namespace quor::test {

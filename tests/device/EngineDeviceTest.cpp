@@ -1,4 +1,4 @@
-#include "core/EngineDevice.h"
+#include "device/EngineDevice.h"
 
 #include <gtest/gtest.h>
 
