@@ -122,10 +122,11 @@ public:
         return environmentMapControl;
     }
 
-    // Frees every camera; getCamera finds none afterwards.
+private:
+    // Frees every camera; getCamera finds none afterwards. Only Release calls
+    // it, after the scenes whose worlds hold the default camera are gone.
     void ReleaseCameras();
 
-private:
     friend QUOR_API EngineDevice* EngineCreateDevice(EngineDeviceParameters& parameters);
 
     // First member, as the frame's first stage reads it.

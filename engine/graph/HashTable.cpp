@@ -57,6 +57,73 @@ void HashRow::Unlink() {
     head = tail = nullptr;
 }
 
+bool HashRow::Remove(ISceneNode* node) {
+    ISceneNode* previous = nullptr;
+    for (ISceneNode* current = head; current != nullptr; current = current->nextInRow) {
+        if (current == node) {
+            ISceneNode* next = node->nextInRow;
+            if (previous == nullptr) {
+                head = next;
+            } else {
+                previous->nextInRow = next;
+            }
+            if (tail == node) {
+                tail = previous;
+            }
+            node->nextInRow = nullptr;
+            node->queue = nullptr;
+            return true;
+        }
+        previous = current;
+    }
+    return false;
+}
+
+HashTable::HashTable(const HashTable& other)
+    : rowIndex(other.rowIndex), rows(other.rows), root(other.root) {
+    for (HashRow& row : rows) {
+        row.head = row.tail = nullptr;
+    }
+}
+
+HashTable& HashTable::operator=(const HashTable& other) {
+    if (this != &other) {
+        UnlinkAll();
+        rowIndex = other.rowIndex;
+        rows = other.rows;
+        root = other.root;
+        for (HashRow& row : rows) {
+            row.head = row.tail = nullptr;
+        }
+    }
+    return *this;
+}
+
+HashTable::~HashTable() {
+    UnlinkAll();
+}
+
+void HashTable::UnlinkAll() {
+    for (HashRow& row : rows) {
+        row.Unlink();
+    }
+}
+
+void HashTable::Remove(ISceneNode* node) {
+    // The node's key may have changed since it was queued, so look in its
+    // key's row first and then in every row.
+    const auto found = rowIndex.find(node->renderKey);
+    if (found != rowIndex.end() && found->second < rows.size() &&
+        rows[found->second].Remove(node)) {
+        return;
+    }
+    for (HashRow& row : rows) {
+        if (row.Remove(node)) {
+            return;
+        }
+    }
+}
+
 bool HashTable::Insert(ISceneNode* node) {
     if (node == nullptr || node->queue != nullptr) {
         return false;
@@ -104,9 +171,7 @@ void HashTable::DrawRows(ISceneNode* exclude, graphic::Material* material, bool 
 }
 
 void HashTable::Clear() {
-    for (HashRow& row : rows) {
-        row.Unlink();
-    }
+    UnlinkAll();
     rowIndex.clear();
     rows.clear();
     root = nullptr;

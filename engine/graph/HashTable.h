@@ -7,9 +7,10 @@
 // one row of one queue at a time. Inserting a node that is already queued
 // (here or in another queue that has not drawn yet) is refused and changes
 // nothing: a second link would close the row into a ring that never ends.
-// Drawing or clearing the queue unlinks its nodes. Destroying a queue does
-// not touch its nodes, which may already be gone; draw or clear it first if
-// its nodes live on.
+//
+// The queue owns its links: drawing, clearing or destroying it unlinks its
+// nodes, and a node destroyed while queued takes itself out of the row, so
+// no node is ever locked out of other queues and no row holds a freed node.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,8 @@ private:
     friend class HashTable;
     void DrawNodes(ISceneNode* exclude, graphic::Material* material, bool overrideMaterial);
     void Unlink();
+    // Takes `node` out of the row; false when the row does not hold it.
+    bool Remove(ISceneNode* node);
 
     ISceneNode* head = nullptr;
     ISceneNode* tail = nullptr;
@@ -63,8 +66,12 @@ private:
 class QUOR_API HashTable {
 public:
     HashTable() = default;
-    HashTable(const HashTable&) = default;
-    HashTable& operator=(const HashTable&) = default;
+    // A copy has the same rows, root and key index, but no nodes: a node is
+    // linked into one queue at a time, and it stays in the original.
+    HashTable(const HashTable& other);
+    HashTable& operator=(const HashTable& other);
+    // Unlinks the nodes still queued.
+    ~HashTable();
 
     // Appends the node to the row of its render key, creating the row (with
     // the current root) for a new key. Returns false, changing nothing, for a
@@ -87,6 +94,10 @@ public:
     const std::vector<HashRow>& getRows() const { return rows; }
 
 private:
+    friend class ISceneNode;
+    // Takes a node out of its row; called by a node destroyed while queued.
+    void Remove(ISceneNode* node);
+    void UnlinkAll();
     void DrawRows(ISceneNode* exclude, graphic::Material* material, bool overrideMaterial);
 
     std::map<std::int32_t, std::size_t> rowIndex;

@@ -34,7 +34,13 @@ ISceneNode& ISceneNode::operator=(const ISceneNode& other) {
     return *this;
 }
 
-ISceneNode::~ISceneNode() = default;
+ISceneNode::~ISceneNode() {
+    // A node freed between a tree update and the queue's draw must not stay
+    // in the row, where the draw would read it.
+    if (queue != nullptr) {
+        queue->Remove(this);
+    }
+}
 
 void ISceneNode::Update(HashTable* renderQueue, Frustum* frustum,
                         std::vector<graphic::IRenderNode*>* renderNodes, SceneUpdateType type) {
@@ -67,11 +73,21 @@ void ISceneNode::Release() {
     std::vector<ISceneNode*> detached;
     detached.swap(children);
     for (ISceneNode* child : detached) {
-        child->parent = nullptr;
-        if (child->autoDelete) {
-            child->Release();
-            delete child;
-        }
+        DetachChild(child);
+    }
+}
+
+void ISceneNode::DetachChild(ISceneNode* child) {
+    // A node added to a second parent stays in the first one's list, but
+    // only the parent it names owns it: freeing it from both lists would
+    // free it twice.
+    if (child->parent != this) {
+        return;
+    }
+    child->parent = nullptr;
+    if (child->autoDelete) {
+        child->Release();
+        delete child;
     }
 }
 
@@ -84,11 +100,7 @@ bool ISceneNode::RemoveChild(ISceneNode* node) {
     const auto found = std::find(children.begin(), children.end(), node);
     if (found != children.end()) {
         children.erase(found);
-        node->parent = nullptr;
-        if (node->autoDelete) {
-            node->Release();
-            delete node;
-        }
+        DetachChild(node);
     }
     return children.empty();
 }

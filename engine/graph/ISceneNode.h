@@ -32,7 +32,8 @@ public:
     // linked into any render queue.
     ISceneNode(const ISceneNode& other);
     ISceneNode& operator=(const ISceneNode& other);
-    // Frees the child list and the name only; children are not released.
+    // Frees the child list and the name only; children are not released. A
+    // node destroyed while queued takes itself out of its render queue.
     ~ISceneNode() override;
 
     using Frame::Update;
@@ -44,18 +45,19 @@ public:
     virtual void Update(HashTable* queue, Frustum* frustum,
                         std::vector<graphic::IRenderNode*>* renderNodes, SceneUpdateType type);
 
-    // Detaches every child, releasing and freeing those marked autoDelete.
-    // The node does not free itself.
+    // Detaches every child, releasing and freeing those marked autoDelete
+    // whose parent is this node. The node does not free itself.
     virtual void Release();
 
     // Sets the node's parent and appends it to the children. Neither checks
-    // for duplicates nor removes the node from a previous parent's list.
+    // for duplicates nor removes the node from a previous parent's list; the
+    // previous parent keeps an entry that no longer owns the node.
     void AddChild(ISceneNode* node);
     // Sets the parent pointer only.
     void SetParent(ISceneNode* node) { parent = node; }
     // Detaches the first entry equal to `node`, releasing and freeing it when
-    // it is marked autoDelete. Returns true when no children are left, which
-    // says nothing about whether `node` was found.
+    // it is marked autoDelete and this node is its parent. Returns true when no children are left,
+    // which says nothing about whether `node` was found.
     bool RemoveChild(ISceneNode* node);
     // Depth-first, pre-order search by exact name; this node first.
     ISceneNode* getNodeFromName(const std::string& name);
@@ -90,6 +92,10 @@ protected:
     bool renderable = false;
 
 private:
+    // Drops the parent link of a child taken out of the list, and frees the
+    // child when this node owns it.
+    void DetachChild(ISceneNode* child);
+
     friend class HashTable;
     friend class HashRow;
     // Render-queue links, owned by the queue that holds the node.

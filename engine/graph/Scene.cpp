@@ -115,6 +115,7 @@ std::string Scene::LoadFromFile(const std::string& path) {
         root->AddChild(camera);
     }
     std::uint32_t nodeCount = 0;
+    soundNodeReported = false;
     bool complete = reader.ReadU32(&nodeCount);
     for (std::uint32_t i = 0; complete && i < nodeCount; ++i) {
         complete = LoadNextNode(root, &stream);
@@ -138,8 +139,10 @@ bool Scene::LoadNextNode(ISceneNode* parent, io::Stream* stream) {
     if (!stream->ReadChunk(record, sizeof record) || stream->getLastReadCount() != sizeof record) {
         return false;
     }
-    // No node kind is built yet; the records are read and skipped.
-    if (record[0] == kSoundNode) {
+    // No node kind is built yet; the records are read and skipped. The box
+    // blocks until answered, so a file full of sound nodes shows it once.
+    if (record[0] == kSoundNode && !soundNodeReported) {
+        soundNodeReported = true;
         platform::ShowMessageBox("", "SoundNode found!", platform::MessageBoxButtons::Ok);
     }
     return true;
@@ -177,6 +180,8 @@ void Scene::Draw() {
     render::Device* renderDevice = RenderDeviceOf(device);
     if (root == nullptr || camera == nullptr || camera->getSurface() == nullptr ||
         renderDevice == nullptr) {
+        // Nothing to draw into, but the queued nodes must not stay linked.
+        queue.Clear();
         return;
     }
     renderDevice->SetRenderTarget(0, camera->getSurface());
@@ -185,8 +190,13 @@ void Scene::Draw() {
 
 void Scene::Draw(HashTable* target, graphic::Material* material, render::Surface* surface) {
     render::Device* renderDevice = RenderDeviceOf(device);
-    if (target == nullptr || material == nullptr || surface == nullptr || root == nullptr ||
-        renderDevice == nullptr) {
+    if (target == nullptr) {
+        return;
+    }
+    if (material == nullptr || surface == nullptr || root == nullptr || renderDevice == nullptr) {
+        // Draws nothing, yet empties the queue: a node left linked to it
+        // would be refused by every other queue, the frame's own included.
+        target->Clear();
         return;
     }
     render::Surface* previous = renderDevice->GetRenderTarget(0);
@@ -201,7 +211,11 @@ void Scene::Draw(HashTable* target, graphic::Material* material, render::Surface
 void Scene::Draw(HashTable* target, graphic::Material* material,
                  graphic::RenderToTexture* texture) {
     render::Device* renderDevice = RenderDeviceOf(device);
-    if (target == nullptr || texture == nullptr || root == nullptr || renderDevice == nullptr) {
+    if (target == nullptr) {
+        return;
+    }
+    if (texture == nullptr || root == nullptr || renderDevice == nullptr) {
+        target->Clear();
         return;
     }
     // The target brackets the drawing itself.

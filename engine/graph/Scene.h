@@ -49,10 +49,13 @@ public:
     void Update();
     void Update(HashTable* queue, Frustum* frustum);
 
+    // Every draw empties the queue it is given, even one that draws nothing,
+    // so no node stays linked to it.
+    //
     // Draws the scene's queue into the current camera's surface.
     void Draw();
-    // Draws a caller's queue with an override material into a surface; does
-    // nothing when any argument is null.
+    // Draws a caller's queue with an override material into a surface; draws
+    // nothing when the material or the surface is null.
     void Draw(HashTable* queue, graphic::Material* material, render::Surface* surface);
     // Draws a caller's queue into a render-to-texture target, with an
     // override material or (null) the nodes' own.
@@ -75,6 +78,8 @@ private:
     graphic::World* root = nullptr;
     std::vector<graphic::IRenderNode*> renderNodes;
     HashTable queue;
+    // Whether the load under way has shown its sound-node box.
+    bool soundNodeReported = false;
 };
 
 }  // namespace quor::graph

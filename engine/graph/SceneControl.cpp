@@ -67,12 +67,18 @@ void SceneControl::Draw(HashTable* queue, graphic::Material* material,
                         graphic::RenderToTexture* target) {
     if (Scene* scene = getActiveScene()) {
         scene->Draw(queue, material, target);
+    } else if (queue != nullptr) {
+        // A caller's queue is emptied by every draw, even one that draws
+        // nothing, so its nodes can be queued again.
+        queue->Clear();
     }
 }
 
 void SceneControl::Draw(HashTable* queue, graphic::Material* material, render::Surface* surface) {
     if (Scene* scene = getActiveScene()) {
         scene->Draw(queue, material, surface);
+    } else if (queue != nullptr) {
+        queue->Clear();
     }
 }
 

@@ -44,7 +44,8 @@ public:
     unsigned int getSceneCount() const { return static_cast<unsigned int>(scenes.size()); }
     std::int32_t getActiveIndex() const { return activeIndex; }
 
-    // The same calls on the active scene; nothing without one.
+    // The same calls on the active scene; nothing without one, except that a
+    // caller's queue handed to a draw is emptied in any case.
     void Update();
     void Update(HashTable* queue, Frustum* frustum);
     void Draw();

@@ -23,14 +23,19 @@ bool GeometryReader::Read(void* data, std::uint32_t size) {
 
 GeometryError GeometryReader::ReadHeader(MaterialControl* materials, MaterialTable* table,
                                          std::string* missingName) {
-    std::uint32_t header[2] = {0, 0};
-    if (!Read(header, sizeof header)) {
+    // The version first: a short file with the wrong version is a wrong
+    // version, not a truncated file.
+    std::uint32_t version = 0;
+    if (!ReadU32(&version)) {
         return GeometryError::EndOfFile;
     }
-    if (header[0] != kFileVersion) {
+    if (version != kFileVersion) {
         return GeometryError::WrongVersion;
     }
-    const std::uint32_t count = header[1];
+    std::uint32_t count = 0;
+    if (!ReadU32(&count)) {
+        return GeometryError::EndOfFile;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         char field[kNameField];
         if (!Read(field, kNameField)) {

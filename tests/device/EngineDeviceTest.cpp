@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "graph/Camera.h"
 #include "io/ZPakControl.h"
@@ -51,11 +53,17 @@ TEST_F(EngineDeviceTest, DefaultCameraIsFoundByItsExactName) {
     EXPECT_EQ(engine->getCurrentCamera(), nullptr);
     engine->Draw();
     EXPECT_EQ(engine->getCurrentCamera(), camera);
-
-    engine->ReleaseCameras();
-    EXPECT_EQ(engine->getCamera("CAMERA_DEFUALT"), nullptr);
-    EXPECT_EQ(engine->getCurrentCamera(), nullptr);
 }
+
+// Freeing the cameras while the scenes' worlds still list the default camera
+// would leave them a freed child; only Release may do it, scenes first.
+template <typename Device, typename = void>
+struct CanReleaseCameras : std::false_type {};
+template <typename Device>
+struct CanReleaseCameras<Device, std::void_t<decltype(std::declval<Device&>().ReleaseCameras())>>
+    : std::true_type {};
+static_assert(!CanReleaseCameras<EngineDevice>::value,
+              "cameras are freed by Release only, after the scenes");
 
 TEST_F(EngineDeviceTest, StartsWithTheEngineRenderStatesAndItsManagers) {
     render::Device* device = engine->getRenderDevice();
@@ -108,9 +116,11 @@ TEST_F(EngineDeviceTest, ModulesAreRegisteredAndFound) {
 }
 
 TEST_F(EngineDeviceTest, ReleaseLeavesOnlyThePlainGetters) {
+    engine->Draw();
     engine->Release();
     EXPECT_EQ(engine->getRenderDevice(), nullptr);
     EXPECT_EQ(engine->getCamera("CAMERA_DEFUALT"), nullptr);
+    EXPECT_EQ(engine->getCurrentCamera(), nullptr);
     EXPECT_EQ(engine->getWidth(), kWidth);
     engine->Draw();  // nothing left to draw with; must not fail
     EXPECT_TRUE(DestroyEngineDevice(&engine));

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "graph/ISceneNode.h"
 #include "support/RecordingNode.h"
 
 namespace quor::graph {
@@ -169,6 +170,83 @@ TEST_F(HashTableTest, OverrideFormDrawsEachNodeWithTheGivenMaterial) {
     ASSERT_EQ(Names(log), (Strings{"A"}));
     EXPECT_EQ(log[0].material, shadow);
     EXPECT_EQ(a->getMaterial(), own);
+}
+
+TEST_F(HashTableTest, AQueueThatGoesAwayLeavesItsNodesFreeToQueueAgain) {
+    RecordingNode* a = Node("A");
+    RecordingNode* b = Node("B", 4);
+    {
+        HashTable abandoned;
+        abandoned.Insert(a);
+        abandoned.Insert(b);
+    }
+    EXPECT_FALSE(a->isQueued());
+    EXPECT_EQ(a->getNextInRow(), nullptr);
+    EXPECT_TRUE(queue.Insert(a));
+    EXPECT_TRUE(queue.Insert(b));
+    queue.Draw(nullptr);
+    EXPECT_EQ(Names(log), (Strings{"A", "B"}));
+}
+
+TEST_F(HashTableTest, ACopyHasTheRowsButNotTheNodes) {
+    RecordingNode* a = Node("A");
+    RecordingNode* b = Node("B", 4);
+    queue.Insert(a);
+    queue.Insert(b);
+    {
+        HashTable copy(queue);
+        HashTable assigned;
+        assigned = queue;
+        EXPECT_EQ(copy.getRows().size(), 2u);
+        EXPECT_EQ(copy.getRows()[0].getHead(), nullptr);
+        EXPECT_FALSE(copy.Insert(a));  // still in the original
+        copy.Draw(nullptr);
+        assigned.Draw(nullptr);
+        EXPECT_TRUE(log.empty());
+    }
+    // Nothing the copies did took the nodes from the original.
+    EXPECT_TRUE(a->isQueued());
+    queue.Draw(nullptr);
+    EXPECT_EQ(Names(log), (Strings{"A", "B"}));
+}
+
+// A module that drops a child during its update frees it between the tree
+// update and the draw; the draw must neither read it nor lose the others,
+// wherever the freed node sat in its row.
+TEST_F(HashTableTest, ANodeFreedWhileQueuedLeavesItsRow) {
+    struct Case {
+        const char* freed;
+        Strings drawn;
+    };
+    const Case cases[] = {
+        {"A", {"B", "C", "late"}},
+        {"B", {"A", "C", "late"}},
+        {"C", {"A", "B", "late"}},  // the tail: a later insert must not link to it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.freed);
+        log.clear();
+        ISceneNode parent("parent");
+        for (const char* name : {"A", "B", "C"}) {
+            parent.AddChild(new RecordingNode(name, &log));  // owned by the parent
+        }
+        parent.Update(&queue, nullptr, nullptr, SCENE_UPDATE_COLLECT);
+        parent.RemoveChild(parent.getNodeFromName(c.freed));
+        queue.Insert(Node("late"));
+        queue.Draw(nullptr);
+        EXPECT_EQ(Names(log), c.drawn);
+        queue.Clear();
+        parent.Release();
+    }
+
+    // The only node of a row.
+    log.clear();
+    auto* alone = new RecordingNode("alone", &log);
+    queue.Insert(alone);
+    delete alone;
+    queue.Insert(Node("next"));
+    queue.Draw(nullptr);
+    EXPECT_EQ(Names(log), (Strings{"next"}));
 }
 
 }  // namespace

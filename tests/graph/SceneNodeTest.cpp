@@ -98,6 +98,34 @@ TEST(SceneNode, AddChildToASecondParentKeepsItInBothLists) {
     EXPECT_EQ(second.getChildren().size(), 1u);
 }
 
+// A node listed under two parents belongs to the one it names; the other
+// list only refers to it, so it is freed once whichever list goes first.
+TEST(SceneNode, ANodeUnderTwoParentsIsFreedOnlyByTheParentItNames) {
+    const struct {
+        const char* title;
+        bool removeFromFirst;  // RemoveChild rather than Release
+    } cases[] = {{"released", false}, {"removed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Tally tally;
+        ISceneNode first("first"), second("second");
+        auto* child = new TalliedNode("child", &tally);
+        first.AddChild(child);
+        second.AddChild(child);
+        if (c.removeFromFirst) {
+            EXPECT_TRUE(first.RemoveChild(child));
+        } else {
+            first.Release();
+        }
+        EXPECT_TRUE(first.getChildren().empty());
+        EXPECT_EQ(tally.destroyed, 0);
+        EXPECT_EQ(child->getParent(), &second);
+        second.Release();
+        EXPECT_EQ(tally.releases, 1);
+        EXPECT_EQ(tally.destroyed, 1);
+    }
+}
+
 TEST(SceneNode, PlainChildTakesOnlyThePositionFromItsParent) {
     ISceneNode parent("parent"), child("child");
     child.setAutoDelete(false);

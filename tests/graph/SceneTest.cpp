@@ -137,12 +137,16 @@ TEST_F(SceneTest, QuadtreeLoadsDepthFirstAndQueuesItsMeshesBeforeTheNodes) {
     EXPECT_EQ(world->getNodeFromName(kDefaultCameraName), nullptr);
 }
 
-TEST_F(SceneTest, NodeRecordsAreReadAndSoundNodesShowABox) {
+TEST_F(SceneTest, NodeRecordsAreReadAndSoundNodesShowABoxOncePerLoad) {
     SceneFile file = SmallScene();
     file.nodes = {{1, 7}, {6, 0}, {3, 0}, {6, 0}};
+    // The box blocks until answered: a file of many sound nodes shows it once.
+    file.nodes.resize(2000, {6, 0});
     std::string error;
     ASSERT_EQ(Scenes()->LoadScene(Write("nodes.lvl", formats::EncodeScene(file)), &error), 0)
         << error;
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    ASSERT_EQ(Scenes()->LoadScene("nodes.lvl", &error), 1) << error;
     ASSERT_EQ(boxes.boxes.size(), 2u);
     for (const platform::MessageBoxRequest& box : boxes.boxes) {
         EXPECT_EQ(box.text, "SoundNode found!");
@@ -221,6 +225,30 @@ TEST_F(SceneTest, ATruncatedFileFailsAtEveryLength) {
     EXPECT_EQ(Scenes()->LoadScene(Write("whole.lvl", bytes), nullptr), 0);
 }
 
+// The version word is checked as soon as it could be read, so a short file
+// with the wrong version says so rather than that it ended early.
+TEST_F(SceneTest, AShortFileReportsAWrongVersionOnceTheVersionCouldBeRead) {
+    const std::string wrongVersion("\x02\x00\x00\x00\x00\x00\x00", 7);
+    const std::string rightVersion("\x01\x00\x00\x00\x00\x00\x00", 7);
+    const struct {
+        std::string bytes;
+        int site;
+        const char* reason;
+    } cases[] = {
+        {wrongVersion.substr(0, 3), 47, "Unexpected end of file"},
+        {wrongVersion.substr(0, 4), 52, "Wrong file version"},
+        {wrongVersion, 52, "Wrong file version"},
+        {rightVersion.substr(0, 4), 47, "Unexpected end of file"},
+        {rightVersion, 47, "Unexpected end of file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        std::string error;
+        EXPECT_EQ(Scenes()->LoadScene(Write("short.lvl", c.bytes), &error), -1);
+        EXPECT_EQ(error, Message(c.site, "short.lvl", c.reason));
+    }
+}
+
 TEST_F(SceneTest, EveryLoadMakesTheFirstSceneActive) {
     // Nothing to update or draw yet.
     EXPECT_EQ(Scenes()->getActiveScene(), nullptr);
@@ -246,6 +274,51 @@ TEST_F(SceneTest, EveryLoadMakesTheFirstSceneActive) {
     EXPECT_EQ(Scenes()->getActiveIndex(), 0);
     // The camera's parent is the latest world.
     EXPECT_EQ(DefaultCamera()->getParent(), Scenes()->getSceneById(2)->getRoot());
+}
+
+// A caller's queue that draws nothing, or goes away undrawn, must not keep
+// the scene's nodes: they would be refused by the frame's own queue and the
+// screen would stay black.
+TEST_F(SceneTest, AQueueThatDrawsNothingOrGoesAwayLeavesTheFrameItsScene) {
+    std::string error;
+    ASSERT_EQ(Scenes()->LoadScene(Write("world.lvl", formats::EncodeScene(SmallScene())), &error),
+              0)
+        << error;
+    engine->Draw();
+    Camera* camera = engine->getCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    render::Surface* surface = camera->getSurface();
+    graphic::Material* material = MaterialNamed("matBlue");
+    ASSERT_NE(material, nullptr);
+    const struct {
+        const char* title;
+        std::function<void(HashTable*)> draw;
+    } cases[] = {
+        {"null material", [&](HashTable* q) { Scenes()->Draw(q, nullptr, surface); }},
+        {"null surface",
+         [&](HashTable* q) {
+             Scenes()->Draw(q, material, static_cast<render::Surface*>(nullptr));
+         }},
+        {"null texture target",
+         [&](HashTable* q) {
+             Scenes()->Draw(q, material, static_cast<graphic::RenderToTexture*>(nullptr));
+         }},
+        {"never drawn", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        {
+            HashTable own;
+            Scenes()->Update(&own, camera->getFrustum());
+            if (c.draw) {
+                c.draw(&own);
+                EXPECT_TRUE(own.getRows().empty());
+            }
+        }
+        engine->Draw();
+        EXPECT_EQ(PixelAt(surface, 14, 24), test::kRed);
+        EXPECT_EQ(PixelAt(surface, 50, 24), test::kGreen);
+    }
 }
 
 TEST_F(SceneTest, DrawsTheWorldGeometryThroughItsMaterials) {
