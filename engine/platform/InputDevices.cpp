@@ -1,0 +1,7 @@
+#include "platform/EventRouting.h"
+
+namespace quor::platform::detail {
+
+void RouteInputEvent(const void*) {}
+
+}  // namespace quor::platform::detail

@@ -1,0 +1,7 @@
+#include "platform/EventRouting.h"
+
+namespace quor::platform::detail {
+
+void TakePendingEvents() {}
+
+}  // namespace quor::platform::detail
