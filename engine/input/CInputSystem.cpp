@@ -1,0 +1,6 @@
+#include "input/CInputSystem.h"
+
+CInputSystem* CInputSystem::GetInstance() {
+    static CInputSystem instance;
+    return &instance;
+}
