@@ -34,13 +34,25 @@ bool EnvironmentMapControl::InitializeEnvMapTarget() {
     return renderer != nullptr;
 }
 
-math::Matrix EnvironmentMapControl::getCubeViewMatrix(short face) {
-    static const Vector3 targets[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
-                                       {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+math::Matrix EnvironmentMapControl::getCubeViewMatrix(short face, const Vector3& eye) {
+    static const Vector3 directions[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                          {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
     static const Vector3 ups[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -1},
                                    {0, 0, 1}, {0, 1, 0}, {0, 1, 0}};
     const int index = face >= 0 && face < 6 ? face : 0;
-    return math::LookAtLH(Vector3(0, 0, 0), targets[index], ups[index]);
+    return math::LookAtLH(eye, eye + directions[index], ups[index]);
+}
+
+math::Matrix EnvironmentMapControl::getCubeProjection(const math::Matrix& cameraProjection) {
+    // A left-handed perspective keeps its near and far planes in the third
+    // column and the fourth row; a 90-degree square field of view scales x
+    // and y by 1. Six such faces meet edge to edge around the eye.
+    math::Matrix projection = cameraProjection;
+    projection._11 = 1.0f;
+    projection._22 = 1.0f;
+    projection._31 = 0.0f;
+    projection._32 = 0.0f;
+    return projection;
 }
 
 void EnvironmentMapControl::AddNode(IRenderNode* node, render::CubeTexture* cube) {
@@ -94,14 +106,19 @@ void EnvironmentMapControl::Draw() {
         return;
     }
     const math::Matrix savedView = *camera->getView();
+    const math::Matrix savedProjection = *camera->getProj();
+    *camera->getProj() = getCubeProjection(savedProjection);
     for (auto& [node, entry] : entries) {
         if (!entry.dynamic) {
             continue;
         }
+        // The faces look out from where the node is, so what it reflects
+        // depends on its place in the scene.
+        const Vector3 eye = *node->getPos();
         renderer->BeginCube(entry.cube);
         for (short face = 0; face < 6; ++face) {
             renderer->Face(static_cast<render::CubeFace>(face), 0);
-            const math::Matrix view = getCubeViewMatrix(face);
+            const math::Matrix view = getCubeViewMatrix(face, eye);
             camera->setView(&view);
             if (shaders != nullptr) {
                 shaders->Update();
@@ -119,6 +136,7 @@ void EnvironmentMapControl::Draw() {
         renderer->End(0);
     }
     camera->setView(&savedView);
+    *camera->getProj() = savedProjection;
     if (shaders != nullptr) {
         shaders->Update();
     }

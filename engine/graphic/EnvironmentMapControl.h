@@ -1,7 +1,7 @@
 // Cube environment maps for render nodes. A node gets either a cube texture
 // the caller supplies (static) or one the manager makes and re-renders every
 // frame (dynamic): the active scene, without the node itself, seen from the
-// world origin into each of the six faces.
+// node's world position into each of the six faces.
 #pragma once
 
 #include <map>
@@ -40,14 +40,19 @@ public:
     // Takes the node's cube texture away (releasing it when dynamic).
     void RemoveNode(IRenderNode* node);
     void ClearRenderList();
-    // Re-renders every dynamic cube texture, then restores the current
-    // camera's view.
+    // Re-renders every dynamic cube texture, each face with a 90-degree
+    // square projection, then restores the current camera's view and
+    // projection.
     void Draw();
     // (Re)creates the cube renderer, as after losing the device.
     bool InitializeEnvMapTarget();
 
-    // The view of a face, looking out from the world origin.
-    static math::Matrix getCubeViewMatrix(short face);
+    // The view of a face, looking out from `eye`.
+    static math::Matrix getCubeViewMatrix(short face,
+                                          const math::Vector3& eye = math::Vector3(0, 0, 0));
+    // The projection of every face: 90 degrees, square, with the near and
+    // far planes of the camera's perspective projection.
+    static math::Matrix getCubeProjection(const math::Matrix& cameraProjection);
     bool isRegistered(IRenderNode* node) const { return entries.count(node) != 0; }
 
 private:

@@ -67,7 +67,8 @@ bool PostEffectControl::CreateQuad() {
     render::Device* renderDevice = device != nullptr ? device->getRenderDevice() : nullptr;
     if (renderDevice != nullptr) {
         quadVertices = renderDevice->CreateVertexBuffer(sizeof kQuad, render::USAGE_WRITE_ONLY);
-        quadIndices = renderDevice->CreateIndexBuffer(sizeof kQuadIndices, render::USAGE_WRITE_ONLY);
+        quadIndices =
+            renderDevice->CreateIndexBuffer(sizeof kQuadIndices, render::USAGE_WRITE_ONLY);
     }
     if (quadVertices == nullptr || quadIndices == nullptr) {
         platform::ShowMessageBox("Error", "PostEffectControl->CreateQuad",
@@ -87,9 +88,9 @@ bool PostEffectControl::CreateQuad() {
 }
 
 void PostEffectControl::ReleaseData() {
-    for (render::Resource* resource : {static_cast<render::Resource*>(quadVertices),
-                                       static_cast<render::Resource*>(quadIndices),
-                                       static_cast<render::Resource*>(declaration)}) {
+    for (render::Resource* resource :
+         {static_cast<render::Resource*>(quadVertices), static_cast<render::Resource*>(quadIndices),
+          static_cast<render::Resource*>(declaration)}) {
         if (resource != nullptr) {
             resource->Release();
         }
@@ -131,10 +132,17 @@ void PostEffectControl::Draw(render::Texture* source) {
             }
             effect->DrawBuffers(technique, quadVertices, quadIndices, 4, 6, 2, kQuadStride);
         } else {
+            // The quad's corners are clip-space corners: drawn through the
+            // camera's perspective it would show only the middle of the
+            // source. The camera's projection is put back for later draws.
+            const math::Matrix projection =
+                renderDevice->GetTransform(render::TransformType::Projection);
+            renderDevice->SetTransform(render::TransformType::Projection, math::Matrix::Identity());
             renderDevice->SetStreamSource(0, quadVertices, 0, kQuadStride);
             renderDevice->SetTexture(0, source);
             renderDevice->SetIndices(quadIndices);
             renderDevice->DrawIndexedPrimitive(render::PrimitiveType::TriangleList, 0, 0, 4, 0, 2);
+            renderDevice->SetTransform(render::TransformType::Projection, projection);
         }
     }
     renderDevice->EndScene();

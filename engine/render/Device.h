@@ -71,7 +71,10 @@ public:
 
     // Render target 0 and the depth-stencil buffer. The getters add a
     // reference. Setting a render target resets the viewport to the whole
-    // target. A null render target is refused.
+    // target. A null render target is refused. A texture made with
+    // USAGE_AUTO_GEN_MIPMAP gets its levels rebuilt from level 0 after a
+    // render into that level: at EndScene, or when another target replaces
+    // it.
     Surface* GetRenderTarget(std::uint32_t index);
     bool SetRenderTarget(std::uint32_t index, Surface* surface);
     Surface* GetDepthStencilSurface();
@@ -155,6 +158,9 @@ private:
     bool Initialize(std::string* error);
     bool Fail(const std::string& message);
     void ApplyFramebuffer();
+    // Rebuilds the levels of the render target's texture when it was drawn
+    // into and asks for automatic mipmaps.
+    void FinishTargetLevels();
     void ApplyRasterState();
     void ApplyVertexInput();
     void ApplyTextures();

@@ -20,6 +20,8 @@ class CubeTexture;
 
 // Mip filters at the end of a scene: None leaves the levels below 0 as they
 // are; any other value rebuilds them from level 0 (when the texture has any).
+// A texture made with automatic mipmaps has them rebuilt by the device
+// whatever the filter.
 constexpr std::uint32_t kMipFilterNone = 1;
 
 class QUOR_API RenderToSurface {

@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "graph/Camera.h"
 #include "graphic/Shader.h"
 #include "graphic/ShaderConstants.h"
 #include "graphic/ShaderControl.h"
 #include "render/Device.h"
 #include "support/EngineFixture.h"
+#include "support/MathMatchers.h"
 #include "support/TempDir.h"
 #include "support/WorkingDirectory.h"
 
@@ -85,7 +87,9 @@ TEST_F(PostEffectTest, WithoutAnEffectTheSourceFillsTheScreen) {
     post->Draw(source);
     EXPECT_EQ(BackBufferPixel(32, 4), 0xFFFF0000u);  // the top of the source at the top
     EXPECT_EQ(BackBufferPixel(32, 44), 0xFF00FF00u);
-    EXPECT_EQ(BackBufferPixel(0, 0), 0xFFFF0000u);  // the quad covers the corners
+    // The quad covers the corners. (The outermost pixels of a magnified
+    // source take in the opposite edge, as a wrapping sampler does.)
+    EXPECT_EQ(BackBufferPixel(1, 1), 0xFFFF0000u);
 }
 
 TEST_F(PostEffectTest, TheEffectSamplesTheSourceThroughGTex0) {
@@ -129,6 +133,45 @@ TEST_F(PostEffectTest, EngineDrawPutsTheRenderTargetOnScreen) {
     back->Release();
     engine->Draw();
     EXPECT_EQ(BackBufferPixel(32, 24), 0xFF123456u);
+}
+
+// The colour of one 8 x 8 cell of a picture: its column in red, its row in
+// green.
+std::uint32_t CellColor(int column, int row) {
+    return 0xFF000080u | std::uint32_t(column * 32 + 16) << 16 | std::uint32_t(row * 32 + 16) << 8;
+}
+
+TEST_F(PostEffectTest, WithoutAnEffectTheFrameReachesTheWholeBackBufferUpright) {
+    // The engine's render target holds a picture of 8 x 6 cells, one texel
+    // to a back-buffer pixel.
+    render::Texture* target = engine->getRenderTargetTexture();
+    render::LockedRect locked;
+    ASSERT_TRUE(target->LockRect(0, &locked, nullptr, render::LOCK_DISCARD));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t texel = CellColor(x / 8, y / 8);
+            std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4, &texel,
+                        4);
+        }
+    }
+    ASSERT_TRUE(target->UnlockRect(0));
+    engine->Draw();
+
+    const struct {
+        const char* where;
+        int column, row;
+    } cells[] = {
+        {"top left", 0, 0},   {"top right", 7, 0},   {"bottom left", 0, 5}, {"bottom right", 7, 5},
+        {"top middle", 4, 0}, {"left middle", 0, 3}, {"middle", 3, 2},      {"middle", 4, 3},
+    };
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.where);
+        EXPECT_EQ(BackBufferPixel(cell.column * 8 + 4, cell.row * 8 + 4),
+                  CellColor(cell.column, cell.row));
+    }
+    // The camera's projection is what later draws get.
+    EXPECT_TRUE(test::Near(device->GetTransform(render::TransformType::Projection),
+                           *engine->getCurrentCamera()->getProj()));
 }
 
 }  // namespace

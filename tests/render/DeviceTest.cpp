@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "math/Matrix.h"
 #include "render/Image.h"
@@ -574,6 +575,112 @@ TEST_F(DeviceTest, AlphaBlendMixesWithTheTarget) {
     EXPECT_NEAR((pixel >> 16) & 0xFF, 0x80, 2);
     EXPECT_NEAR(pixel & 0xFF, 0x7F, 2);
     device->SetRenderState(RenderState::AlphaBlendEnable, 0);
+}
+
+TEST_F(DeviceTest, AutomaticMipmapsFollowEveryPictureInLevelZero) {
+    // Each way of putting a picture into level 0 leaves the device as it
+    // found it: green in the top half, blue in the bottom half.
+    const Rect top{0, 0, 32, 16};
+    const Rect bottom{0, 16, 32, 32};
+    auto asTarget = [&](Texture* texture, const std::function<void()>& paint) {
+        Surface* surface = texture->GetSurfaceLevel(0);
+        Surface* back = device->GetRenderTarget(0);
+        ASSERT_TRUE(device->SetRenderTarget(0, surface));
+        paint();
+        device->SetRenderTarget(0, back);
+        back->Release();
+        surface->Release();
+    };
+    const struct {
+        const char* how;
+        std::uint32_t usage;
+        std::function<void(Texture*)> paint;
+    } cases[] = {
+        {"cleared as a render target", USAGE_RENDER_TARGET,
+         [&](Texture* texture) {
+             asTarget(texture, [&] {
+                 device->Clear(1, &top, CLEAR_TARGET, kGreen, 1.0f, 0);
+                 device->Clear(1, &bottom, CLEAR_TARGET, kBlue, 1.0f, 0);
+             });
+         }},
+        {"drawn into in a scene", USAGE_RENDER_TARGET,
+         [&](Texture* texture) {
+             asTarget(texture, [&] {
+                 UseIdentityTransforms();
+                 device->SetRenderState(RenderState::CullMode,
+                                        static_cast<std::uint32_t>(CullMode::None));
+                 ASSERT_TRUE(device->BeginScene());
+                 ASSERT_TRUE(DrawColored({{-1, 1, 0.5f, kGreen},
+                                          {1, 1, 0.5f, kGreen},
+                                          {-1, 0, 0.5f, kGreen},
+                                          {1, 1, 0.5f, kGreen},
+                                          {1, 0, 0.5f, kGreen},
+                                          {-1, 0, 0.5f, kGreen},
+                                          {-1, 0, 0.5f, kBlue},
+                                          {1, 0, 0.5f, kBlue},
+                                          {-1, -1, 0.5f, kBlue},
+                                          {1, 0, 0.5f, kBlue},
+                                          {1, -1, 0.5f, kBlue},
+                                          {-1, -1, 0.5f, kBlue}}));
+                 ASSERT_TRUE(device->EndScene());
+             });
+         }},
+        {"rendered by the render-to-surface helper without a mip filter", USAGE_RENDER_TARGET,
+         [&](Texture* texture) {
+             auto helper = RenderToSurface::Create(device.get(), 32, 32, Format::A8R8G8B8, true,
+                                                   Format::D24X8, nullptr);
+             ASSERT_NE(helper, nullptr);
+             Surface* surface = texture->GetSurfaceLevel(0);
+             ASSERT_TRUE(helper->BeginScene(surface, nullptr));
+             device->Clear(1, &top, CLEAR_TARGET, kGreen, 1.0f, 0);
+             device->Clear(1, &bottom, CLEAR_TARGET, kBlue, 1.0f, 0);
+             ASSERT_TRUE(helper->EndScene(kMipFilterNone));
+             surface->Release();
+         }},
+        // Video frames arrive this way.
+        {"uploaded through a lock", 0,
+         [&](Texture* texture) {
+             LockedRect locked;
+             ASSERT_TRUE(texture->LockRect(0, &locked, nullptr, LOCK_DISCARD));
+             for (int y = 0; y < 32; ++y) {
+                 for (int x = 0; x < 32; ++x) {
+                     const std::uint32_t texel = y < 16 ? kGreen : kBlue;
+                     std::memcpy(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch + x * 4,
+                                 &texel, 4);
+                 }
+             }
+             ASSERT_TRUE(texture->UnlockRect(0));
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.how);
+        Texture* texture = device->CreateTexture(32, 32, 0, row.usage | USAGE_AUTO_GEN_MIPMAP,
+                                                 Format::A8R8G8B8, Pool::Default);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->getLevelCount(), 6u);
+        row.paint(texture);
+
+        // Level 2 (8 x 8) read back.
+        Surface* small = texture->GetSurfaceLevel(2);
+        EXPECT_EQ(PixelAt(small, 4, 1), kGreen);
+        EXPECT_EQ(PixelAt(small, 4, 6), kBlue);
+        small->Release();
+
+        // Drawn a quarter of its size, 8 x 8 pixels: sampled from level 2.
+        UseIdentityTransforms();
+        ClearBlack();
+        device->SetTexture(0, texture);
+        const float right = -1.0f + 16.0f / kSize;
+        const float lower = 1.0f - 16.0f / kSize;
+        ASSERT_TRUE(DrawTextured({{-1, 1, 0.5f, 0, 0},
+                                  {right, 1, 0.5f, 1, 0},
+                                  {right, lower, 0.5f, 1, 1},
+                                  {-1, lower, 0.5f, 0, 1}}));
+        device->SetTexture(0, nullptr);
+        EXPECT_EQ(BackBufferPixel(4, 1), kGreen);
+        EXPECT_EQ(BackBufferPixel(4, 6), kBlue);
+        texture->Release();
+    }
 }
 
 }  // namespace

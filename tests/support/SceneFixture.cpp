@@ -86,6 +86,9 @@ void SceneFilesTest::SetUp() {
     dir.write("materials/red.mtl", MaterialFile("1 0 0 1"));
     dir.write("materials/green.mtl", MaterialFile("0 1 0 1"));
     dir.write("materials/blue.mtl", MaterialFile("0 0 1 1"));
+    dir.write("materials/yellow.mtl", MaterialFile("1 1 0 1"));
+    dir.write("materials/cyan.mtl", MaterialFile("0 1 1 1"));
+    dir.write("materials/magenta.mtl", MaterialFile("1 0 1 1"));
     dir.write("shaders/shadow.fx", kShadowEffect);
     dir.write("shaders/shadow.xml", kShadowDescription);
     dir.write("materials/shadow.mtl", MaterialFile("1 1 1 1", "shaders/shadow.xml"));
@@ -93,6 +96,9 @@ void SceneFilesTest::SetUp() {
   <m name="matRed" file="materials/red.mtl"/>
   <m name="matGreen" file="materials/green.mtl"/>
   <m name="matBlue" file="materials/blue.mtl"/>
+  <m name="matYellow" file="materials/yellow.mtl"/>
+  <m name="matCyan" file="materials/cyan.mtl"/>
+  <m name="matMagenta" file="materials/magenta.mtl"/>
   <m name="ENGINE_SHADOWMAP" file="materials/shadow.mtl"/>
 </Materials></Index>)");
     folder = std::make_unique<ScopedWorkingDirectory>(dir.path());

@@ -1,6 +1,7 @@
 // An engine running in a folder of its own that holds a material catalogue
-// of flat colours ("matRed", "matGreen", "matBlue"), drawn by an effect of
-// the engine vertex, with helpers for scene and mesh files.
+// of flat colours ("matRed", "matGreen", "matBlue", "matYellow", "matCyan",
+// "matMagenta"), drawn by an effect of the engine vertex, with helpers for
+// scene and mesh files.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,9 @@ namespace quor::test {
 constexpr std::uint32_t kRed = 0xFFFF0000;
 constexpr std::uint32_t kGreen = 0xFF00FF00;
 constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kYellow = 0xFFFFFF00;
+constexpr std::uint32_t kCyan = 0xFF00FFFF;
+constexpr std::uint32_t kMagenta = 0xFFFF00FF;
 constexpr std::uint32_t kBlack = 0x00000000;
 
 class SceneFilesTest : public EngineTest {

@@ -296,6 +296,8 @@ struct Device::State {
     Surface* renderTarget = nullptr;
     Surface* depthStencil = nullptr;
     bool framebufferDirty = true;
+    // The render target was cleared or drawn into since it was set.
+    bool targetWritten = false;
     // Whether the depth buffer is attached to the current target.
     bool depthAttached = false;
 
@@ -749,6 +751,9 @@ bool Device::SetRenderTarget(std::uint32_t index, Surface* surface) {
         IsCompressedFormat(surface->getDesc().format)) {
         return false;
     }
+    if (surface != state->renderTarget) {
+        FinishTargetLevels();
+    }
     Hold(state->renderTarget, surface);
     state->framebufferDirty = true;
     const SurfaceDesc desc = surface->getDesc();
@@ -832,12 +837,31 @@ void Device::ApplyFramebuffer() {
     }
 }
 
+void Device::FinishTargetLevels() {
+    Surface* target = state->renderTarget;
+    if (!state->targetWritten || target == nullptr) {
+        return;
+    }
+    state->targetWritten = false;
+    BaseTexture* texture = target->getTexture();
+    if (texture == nullptr) {
+        texture = target->getCubeTexture();
+    }
+    // Levels below 0 are sampled from a distance: left black, a render
+    // target seen small would show nothing of its picture.
+    if (texture != nullptr && target->getLevel() == 0 &&
+        (texture->getUsage() & USAGE_AUTO_GEN_MIPMAP) != 0) {
+        texture->GenerateMipSubLevels();
+    }
+}
+
 void Device::Clear(std::uint32_t rectCount, const Rect* rects, std::uint32_t flags, Color color,
                    float z, std::uint32_t stencil) {
     ApplyFramebuffer();
     GLbitfield mask = 0;
     if ((flags & CLEAR_TARGET) != 0) {
         mask |= GL_COLOR_BUFFER_BIT;
+        state->targetWritten = true;
         glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
                      (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -894,6 +918,7 @@ bool Device::EndScene() {
         return false;
     }
     state->inScene = false;
+    FinishTargetLevels();
     return true;
 }
 
@@ -1311,6 +1336,7 @@ bool Device::DrawIndexedPrimitive(PrimitiveType type, std::int32_t baseVertex, s
     glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(std::uintptr_t(startIndex) * 2),
                              baseVertex);
+    state->targetWritten = true;
     return true;
 }
 
