@@ -95,7 +95,8 @@ AudioResult Channel::setVolume(float volume) {
     if (voice == nullptr) {
         return AudioResult::InvalidHandle;
     }
-    voice->volume = std::clamp(volume, 0.0f, 16.0f);
+    // Full scale is 1: more would only push the sound into clipping.
+    voice->volume = std::clamp(volume, 0.0f, 1.0f);
     return AudioResult::Ok;
 }
 

@@ -29,7 +29,7 @@ public:
     AudioResult isPlaying(bool* playing) const;
     AudioResult setPaused(bool paused);
     AudioResult getPaused(bool* paused) const;
-    // Linear, 1.0 full; clamped to 0 to 16.
+    // Linear, 1.0 full scale; clamped to 0 to 1. NaN is InvalidParam.
     AudioResult setVolume(float volume);
     AudioResult getVolume(float* volume) const;
     // The position in the sound, in milliseconds or source frames. Setting

@@ -31,6 +31,7 @@ void Timer::Update() {
     const double ticksPerSecond = static_cast<double>(frequency);
 
     frameCount += 1;
+    updateCount += 1;
     deltaTime = static_cast<float>(static_cast<double>(elapsed) / ticksPerSecond);
     time = static_cast<float>(static_cast<double>(lastTicks - startTicks) / ticksPerSecond);
 

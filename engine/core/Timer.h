@@ -40,6 +40,9 @@ public:
 
     // Advances to the counter's current value. Does nothing before Start.
     void Update();
+    // Updates since the timer was made, never reset: tells one frame from the
+    // next, for work done once a frame however often it is asked for.
+    std::uint64_t getUpdateCount() const { return updateCount; }
 
 private:
     CounterReader readCounter = nullptr;
@@ -50,6 +53,7 @@ private:
     std::uint64_t lastTicks = 0;
     // Latest frame times, oldest first.
     float history[kHistorySize] = {};
+    std::uint64_t updateCount = 0;
 };
 
 }  // namespace quor

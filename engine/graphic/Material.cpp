@@ -31,17 +31,10 @@ void Material::PublishConstants() {
                 slot->value = stage.texture;
             }
         } else if (stage.type == MaterialStage::VIDEO && stage.video != nullptr) {
-            // Videos step once per draw by the frame time; the step restarts
-            // from zero rather than carrying the excess.
-            stage.elapsed += device->getTimer()->deltaTime;
-            if (stage.elapsed >
-                static_cast<float>(stage.video->getMillisecondsPerFrame()) * 0.001f) {
-                stage.frame += 1;
-                stage.elapsed = 0.0f;
-            }
-            if (stage.frame >= stage.video->getFrameCount()) {
-                stage.frame = 0;
-            }
+            // The stream keeps the clock, so a video advances once a frame
+            // however many materials and passes draw it.
+            stage.frame = stage.video->Advance(*device->getTimer());
+            stage.elapsed = static_cast<float>(stage.video->getTimeIntoFrame());
             if (auto* slot = constants->getGlobal<ShaderDataTexture>(kStageConstants[i])) {
                 slot->value = stage.video->GetFrame(stage.frame);
             }

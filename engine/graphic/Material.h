@@ -42,9 +42,10 @@ struct QUOR_API MaterialStage {
     // Texture-stage settings read from the material file, in file order:
     // (state, value). Kept with the stage; no draw applies them.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> states;
-    // Seconds since the video's last frame step, and the frame shown.
+    // The video's frame shown by the latest draw, and seconds into it; the
+    // stream's clock decides both (VideoStream::Advance).
     float elapsed = 0.0f;
-    std::uint32_t frame = 1;
+    std::uint32_t frame = 0;
 };
 
 class QUOR_API Material {
@@ -63,7 +64,9 @@ public:
 
     Shader* getShader() const { return shader; }
     void setShader(Shader* value) { shader = value; }
-    MaterialStage* getStage(int index) { return index >= 0 && index < kStageCount ? &stages[index] : nullptr; }
+    MaterialStage* getStage(int index) {
+        return index >= 0 && index < kStageCount ? &stages[index] : nullptr;
+    }
     const math::Vector4& getDiffuse() const { return diffuse; }
     void setDiffuse(const math::Vector4& value) { diffuse = value; }
     const math::Vector4& getAmbient() const { return ambient; }

@@ -2,7 +2,10 @@
 
 #include <tinyxml.h>
 
+#include <cstdint>
+#include <limits>
 #include <sstream>
+#include <string>
 
 #include "device/EngineDevice.h"
 #include "graphic/IRenderNode.h"
@@ -25,6 +28,42 @@ const char* AttributeOr(const TiXmlElement* element, const char* name, const cha
 int IntegerOr(const TiXmlElement* element, const char* name, int fallback) {
     int value = fallback;
     return element->QueryIntAttribute(name, &value) == TIXML_SUCCESS ? value : fallback;
+}
+
+// The effect pass a pass entry replaces: 0 when the entry names none; false
+// when "pass" is anything but a whole number of 0 or more, which matches no
+// pass (reading "-1" or "x" as 0 would silently replace the first pass).
+bool PassIndexOf(const TiXmlElement* element, unsigned* index) {
+    const char* text = element->Attribute("pass");
+    if (text == nullptr) {
+        *index = 0;
+        return true;
+    }
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (space(*text)) {
+        ++text;
+    }
+    if (*text == '+') {
+        ++text;
+    }
+    if (*text < '0' || *text > '9') {
+        return false;
+    }
+    std::uint64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + static_cast<unsigned>(*text - '0');
+        if (value > std::numeric_limits<unsigned>::max()) {
+            return false;
+        }
+    }
+    while (space(*text)) {
+        ++text;
+    }
+    if (*text != '\0') {
+        return false;
+    }
+    *index = static_cast<unsigned>(value);
+    return true;
 }
 
 float NumberOr(const TiXmlElement* element, const char* name) {
@@ -71,9 +110,8 @@ ShaderPassSimple::ShaderPassSimple(EngineDevice* device, render::Effect* effect,
     }
 }
 
-void ShaderPassSimple::Draw(render::VertexBuffer*, render::IndexBuffer*,
-                            unsigned short vertexCount, unsigned short,
-                            unsigned short primitiveCount, unsigned int) {
+void ShaderPassSimple::Draw(render::VertexBuffer*, render::IndexBuffer*, unsigned short vertexCount,
+                            unsigned short, unsigned short primitiveCount, unsigned int) {
     render::Device* renderDevice = target.device;
     if (renderDevice == nullptr || target.texture == nullptr) {
         return;
@@ -118,7 +156,9 @@ void ShaderPassSimple::Release() {
 ShaderTechnique::ShaderTechnique(render::Effect* effect, const std::string& name)
     : effect(effect), technique(effect->GetTechniqueByName(name)), name(name) {}
 
-ShaderTechnique::~ShaderTechnique() { ReleasePasses(); }
+ShaderTechnique::~ShaderTechnique() {
+    ReleasePasses();
+}
 
 void ShaderTechnique::AddPass(unsigned passIndex, IShaderPass* pass) {
     passes.push_back(pass);
@@ -166,7 +206,9 @@ void ShaderTechnique::Run(render::Device* renderDevice, render::VertexBuffer* ve
 
 Shader::Shader(EngineDevice* device) : device(device) {}
 
-Shader::~Shader() { Release(); }
+Shader::~Shader() {
+    Release();
+}
 
 void Shader::Release() {
     for (ShaderTechnique* technique : techniques) {
@@ -218,8 +260,8 @@ bool Shader::Load(const std::string& fileName) {
     std::istringstream(root->Attribute("file")) >> effectFile;
 
     const std::string effectPath = io::FindFileIgnoringCase(effectFile);
-    effect = render::Effect::CreateFromFile(renderDevice, effectPath.empty() ? effectFile : effectPath,
-                                            &errors);
+    effect = render::Effect::CreateFromFile(renderDevice,
+                                            effectPath.empty() ? effectFile : effectPath, &errors);
     if (effect == nullptr) {
         if (!errors.empty()) {
             platform::ShowMessageBox("Shader Error", errors, platform::MessageBoxButtons::Ok,
@@ -290,19 +332,33 @@ bool Shader::Load(const std::string& fileName) {
         // Comments among the pass entries are skipped.
         for (const TiXmlElement* pass = entry->FirstChildElement(); pass != nullptr;
              pass = pass->NextSiblingElement()) {
-            const int index = IntegerOr(pass, "pass", 0);
-            const unsigned passIndex = static_cast<unsigned>(index < 0 ? 0 : index);
+            unsigned passIndex = 0;
+            if (!PassIndexOf(pass, &passIndex)) {
+                continue;
+            }
             if (IntegerOr(pass, "cubetex", 0) == 1) {
                 technique->AddPass(passIndex, new ShaderPassBox(device, effect, this, passIndex));
-            } else {
-                technique->AddPass(
-                    passIndex,
-                    new ShaderPassSimple(device, effect, this, passIndex,
-                                         static_cast<std::uint32_t>(IntegerOr(pass, "width", 128)),
-                                         static_cast<std::uint32_t>(IntegerOr(pass, "height", 128)),
-                                         static_cast<render::Format>(IntegerOr(pass, "format", 21)),
-                                         static_cast<std::uint32_t>(IntegerOr(pass, "clear", 1)),
-                                         AttributeOr(pass, "name", "")));
+                continue;
+            }
+            const auto width = static_cast<std::uint32_t>(IntegerOr(pass, "width", 128));
+            const auto height = static_cast<std::uint32_t>(IntegerOr(pass, "height", 128));
+            const auto format = static_cast<std::uint32_t>(IntegerOr(pass, "format", 21));
+            auto* simple = new ShaderPassSimple(
+                device, effect, this, passIndex, width, height, static_cast<render::Format>(format),
+                static_cast<std::uint32_t>(IntegerOr(pass, "clear", 1)),
+                AttributeOr(pass, "name", ""));
+            technique->AddPass(passIndex, simple);
+            // The pass is skipped when it draws; say why once, here, rather
+            // than leave a picture missing without a word.
+            if (simple->getTarget().texture == nullptr) {
+                platform::ShowMessageBox(
+                    "Shader Error",
+                    "File: '" + path + "'\nError: pass " + std::to_string(passIndex) +
+                        " of technique '" + technique->getName() + "' cannot render into a " +
+                        std::to_string(width) + " x " + std::to_string(height) +
+                        " target of format " + std::to_string(format) + ": " +
+                        renderDevice->getLastError(),
+                    platform::MessageBoxButtons::Ok, platform::MessageBoxIcon::Error);
             }
         }
     });

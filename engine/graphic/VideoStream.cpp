@@ -2,7 +2,9 @@
 #include "graphic/VideoStream.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/Timer.h"
 #include "device/EngineDevice.h"
 #include "render/Device.h"
 #include "video/VideoDecoder.h"
@@ -12,6 +14,13 @@ namespace {
 
 constexpr int kSide = static_cast<int>(kVideoTextureSize);
 constexpr int kSurfacePitch = kSide * 3;
+
+// Whole frames a clock has reached. Frame times are floats, so steps of
+// exactly one video frame sum to a hair under a frame's start, which must
+// still count as reached.
+double FramesReached(double clock, double rate) {
+    return std::floor(clock * rate + 1e-4);
+}
 
 }  // namespace
 
@@ -34,6 +43,7 @@ bool VideoStream::Open(const std::string& file) {
     }
     frameCount = decoder->getFrameCount();
     millisecondsPerFrame = decoder->getMillisecondsPerFrame();
+    frameRate = decoder->getFrameRate();
     frameWidth = decoder->getFrameWidth();
     frameHeight = decoder->getFrameHeight();
     surface.assign(std::size_t(kSurfacePitch) * kSide, 0);
@@ -118,6 +128,30 @@ bool VideoStream::Upload() {
     return true;
 }
 
+std::uint32_t VideoStream::Advance(const Timer& timer) {
+    // A file without frames has no length to wrap the clock around.
+    if (decoder == nullptr || frameRate <= 0.0 || frameCount == 0) {
+        return 0;
+    }
+    if (timer.getUpdateCount() != clockUpdate) {
+        clockUpdate = timer.getUpdateCount();
+        clock += std::max(0.0f, timer.deltaTime);
+        const double length = frameCount / frameRate;
+        if (clock >= length) {
+            clock = std::fmod(clock, length);
+        }
+    }
+    const auto frame = static_cast<std::uint32_t>(FramesReached(clock, frameRate));
+    return frame < frameCount ? frame : 0;
+}
+
+double VideoStream::getTimeIntoFrame() const {
+    if (frameRate <= 0.0) {
+        return 0.0;
+    }
+    return std::max(0.0, clock - FramesReached(clock, frameRate) / frameRate);
+}
+
 void VideoStream::Close() {
     decoder.reset();
     if (texture != nullptr) {
@@ -128,6 +162,9 @@ void VideoStream::Close() {
     surface.shrink_to_fit();
     frameCount = 0;
     millisecondsPerFrame = 0;
+    frameRate = 0.0;
+    clock = 0.0;
+    clockUpdate = kNeverAdvanced;
     frameWidth = frameHeight = 0;
     shownFrame = -1;
 }

@@ -12,6 +12,7 @@
 
 namespace quor {
 class EngineDevice;
+class Timer;
 namespace render {
 class Texture;
 }
@@ -46,10 +47,21 @@ public:
     // Frees the decoder and the texture; the stream may be opened again.
     void Close();
 
+    // Moves the playing clock on by the timer's frame time, once for each
+    // timer update however many draws ask during it (several materials, a
+    // cube map's six faces), and returns the frame the clock has reached:
+    // floor(clock x frame rate). The clock runs round the video's length
+    // keeping the remainder, so the video neither gains nor loses time.
+    std::uint32_t Advance(const Timer& timer);
+    // Seconds into the current pass of the video, and into its current frame.
+    double getClock() const { return clock; }
+    double getTimeIntoFrame() const;
+
     bool isOpen() const { return decoder != nullptr; }
-    // Read by the material draw to step through the video.
+    // The video's length and timing.
     std::uint32_t getFrameCount() const { return frameCount; }
     std::uint32_t getMillisecondsPerFrame() const { return millisecondsPerFrame; }
+    double getFrameRate() const { return frameRate; }
     // The size of the frames in the file.
     int getFrameWidth() const { return frameWidth; }
     int getFrameHeight() const { return frameHeight; }
@@ -72,6 +84,11 @@ private:
     std::int64_t shownFrame = -1;
     std::uint32_t frameCount = 0;
     std::uint32_t millisecondsPerFrame = 0;
+    double frameRate = 0.0;
+    // The playing clock and the timer update that last moved it.
+    static constexpr std::uint64_t kNeverAdvanced = ~std::uint64_t{0};
+    double clock = 0.0;
+    std::uint64_t clockUpdate = kNeverAdvanced;
     int frameWidth = 0;
     int frameHeight = 0;
     std::string lastError;

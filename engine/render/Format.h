@@ -26,7 +26,9 @@ enum class Format : std::uint32_t {
     D24X8 = 77,
     D16 = 80,
     // Floating-point colour; in memory the channels run red, green, blue,
-    // alpha.
+    // alpha (as many as the format has).
+    R16F = 111,
+    G16R16F = 112,
     A16B16G16R16F = 113,
     R32F = 114,
     A32B32G32R32F = 116,
@@ -44,6 +46,8 @@ constexpr bool IsKnownFormat(std::uint32_t value) {
         case Format::D24S8:
         case Format::D24X8:
         case Format::D16:
+        case Format::R16F:
+        case Format::G16R16F:
         case Format::A16B16G16R16F:
         case Format::R32F:
         case Format::A32B32G32R32F:
@@ -67,8 +71,11 @@ constexpr bool IsCompressedFormat(Format format) {
 // Bytes per texel of an uncompressed colour format; 0 for the others.
 constexpr std::uint32_t BytesPerPixel(Format format) {
     switch (format) {
+        case Format::R16F:
+            return 2;
         case Format::A8R8G8B8:
         case Format::X8R8G8B8:
+        case Format::G16R16F:
         case Format::R32F:
             return 4;
         case Format::A16B16G16R16F:

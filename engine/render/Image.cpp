@@ -91,6 +91,101 @@ std::string StbReason() {
     return reason != nullptr ? reason : "unknown error";
 }
 
+// Little-endian fields of a header; bytes past the end of the data read as 0,
+// which the length checks below then refuse.
+std::uint32_t ReadLe(const std::uint8_t* d, std::size_t size, std::size_t offset, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        if (offset + i < size) {
+            value |= static_cast<std::uint32_t>(d[offset + i]) << (8 * i);
+        }
+    }
+    return value;
+}
+
+std::string Truncated(const std::string& name, std::uint64_t needed, std::size_t size) {
+    return name + " pixel data is truncated: the header declares " + std::to_string(needed) +
+           " bytes, the file holds " + std::to_string(size);
+}
+
+// stb_image reads zeros past the end of a BMP or TGA and returns them as
+// pixels, and allocates the whole picture before reading any of it. So the
+// pixel data the header declares is measured against the data at hand
+// first, following the layout stb reads: a file cut short is refused, and
+// a header alone never costs more than its file could fill.
+bool CheckPixelDataLength(const std::uint8_t* d, std::size_t size, Kind kind, int width, int height,
+                          std::string* reason) {
+    const auto w = static_cast<std::uint64_t>(width);
+    const auto h = static_cast<std::uint64_t>(height);
+    if (kind == Kind::Bmp) {
+        const std::uint64_t offset = ReadLe(d, size, 10, 4);
+        const std::uint64_t headerSize = ReadLe(d, size, 14, 4);
+        const std::uint64_t bits = ReadLe(d, size, headerSize == 12 ? 24 : 28, 2);
+        // Rows are padded to 4 bytes; the padding of the last one may be
+        // missing.
+        const std::uint64_t rowBytes = (w * bits + 7) / 8;
+        const std::uint64_t stride = (w * bits + 31) / 32 * 4;
+        const std::uint64_t start = std::max(offset, 14 + headerSize);
+        const std::uint64_t needed = start + stride * (h - 1) + rowBytes;
+        if (needed > size) {
+            *reason = Truncated("BMP", needed, size);
+            return false;
+        }
+        return true;
+    }
+    if (kind == Kind::Tga) {
+        const std::uint64_t idLength = d[0];
+        const bool mapped = d[1] == 1;
+        const std::uint64_t paletteSkip = ReadLe(d, size, 3, 2);
+        const std::uint64_t paletteLength = ReadLe(d, size, 5, 2);
+        const std::uint64_t paletteEntry = (d[7] + 7u) / 8;
+        const std::uint64_t pixelBytes = (d[16] + 7u) / 8;
+        std::uint64_t at =
+            18 + idLength + (mapped ? paletteSkip + paletteLength * paletteEntry : 0);
+        std::uint64_t pixels = w * h;
+        if (d[2] < 8) {
+            const std::uint64_t needed = at + pixels * pixelBytes;
+            if (needed > size) {
+                *reason = Truncated("TGA", needed, size);
+                return false;
+            }
+            return true;
+        }
+        // Run-length packets: a count byte, then one pixel for a run or
+        // `count` pixels for a raw packet. Every packet takes at least two
+        // bytes, so this walk is bounded by the file's length.
+        while (pixels > 0) {
+            if (at >= size) {
+                *reason = "TGA pixel data is truncated: the file ends with " +
+                          std::to_string(pixels) + " of " + std::to_string(w * h) +
+                          " pixels missing";
+                return false;
+            }
+            const std::uint8_t packet = d[at++];
+            const std::uint64_t count = std::min<std::uint64_t>(1 + (packet & 0x7F), pixels);
+            at += (packet & 0x80) != 0 ? pixelBytes : count * pixelBytes;
+            pixels -= count;
+        }
+        if (at > size) {
+            *reason = Truncated("TGA", at, size);
+            return false;
+        }
+        return true;
+    }
+    if (kind == Kind::Jpeg) {
+        // Whatever its tables, a JPEG codes every 8 x 8 block of a full-size
+        // component with at least one bit; stb refuses the arithmetic-coded
+        // kinds that could do with less.
+        const std::uint64_t blocks = ((w + 7) / 8) * ((h + 7) / 8);
+        if (blocks > std::uint64_t{size} * 8) {
+            *reason = "JPEG declares " + std::to_string(w) + " x " + std::to_string(h) +
+                      " pixels, more pixels than its " + std::to_string(size) + " bytes could hold";
+            return false;
+        }
+    }
+    return true;
+}
+
 struct StbFree {
     void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
 };
@@ -114,6 +209,9 @@ bool DecodeWithStb(const std::uint8_t* data, std::size_t size, Kind kind, Image*
         height > static_cast<int>(kMaxImageSide)) {
         *reason = name + " image size " + std::to_string(width) + " x " + std::to_string(height) +
                   " is out of range (1 to " + std::to_string(kMaxImageSide) + " per side)";
+        return false;
+    }
+    if (!CheckPixelDataLength(data, size, kind, width, height, reason)) {
         return false;
     }
     int loadedWidth = 0, loadedHeight = 0;

@@ -55,6 +55,8 @@ public:
     // Toggles between paused and playing.
     void Pause();
     bool isPlaying();
+    // Linear, 1.0 full scale: the channel plays it clamped to 0 to 1, while
+    // getVolume returns it as given.
     void setVolume(float volume);
     float getVolume() const { return volume; }
     // For this sound's later plays as well as the current one.

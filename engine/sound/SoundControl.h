@@ -43,7 +43,7 @@ struct QUOR_API SoundParameters {
     bool is3D = false;
     // Decoded from disk while playing instead of loaded whole.
     bool stream = false;
-    // Linear, 1.0 full; applied at every play.
+    // Linear, 1.0 full scale; applied at every play, clamped to 0 to 1.
     float volume = 1.0f;
 };
 

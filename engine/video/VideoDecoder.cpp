@@ -169,6 +169,7 @@ bool VideoDecoder::Initialize(const std::string& file) {
     if (!ValidRate(s.frameRate)) {
         return Fail("the frame rate is unknown");
     }
+    frameRate = av_q2d(s.frameRate);
     // The container's frame count; otherwise the duration at the frame rate.
     const AVRational framePeriod = av_inv_q(s.frameRate);
     std::int64_t count = s.stream->nb_frames;

@@ -34,6 +34,9 @@ public:
     std::uint32_t getDurationMilliseconds() const { return durationMilliseconds; }
     // Duration divided by frame count, rounded down.
     std::uint32_t getMillisecondsPerFrame() const { return durationMilliseconds / frameCount; }
+    // Frames per second, exactly as the stream declares it (29.97 stays
+    // 30000 / 1001 rather than 1000 / 33 ms).
+    double getFrameRate() const { return frameRate; }
     // The size the stream declares for its frames.
     int getFrameWidth() const { return frameWidth; }
     int getFrameHeight() const { return frameHeight; }
@@ -85,6 +88,7 @@ private:
     std::string path;
     std::uint32_t frameCount = 0;
     std::uint32_t durationMilliseconds = 0;
+    double frameRate = 0.0;
     int frameWidth = 0;
     int frameHeight = 0;
     std::uint32_t seekCount = 0;

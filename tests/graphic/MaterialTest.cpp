@@ -113,8 +113,8 @@ TEST_F(MaterialTest, FileLinesFillStagesStatesColoursAndOcclusion) {
     EXPECT_EQ(material->getStage(3)->type, MaterialStage::TEXTURE);  // a missing texture
     EXPECT_EQ(material->getStage(3)->texture, nullptr);
     EXPECT_EQ(material->getStage(4)->type, MaterialStage::UNUSED);  // type 7
-    EXPECT_EQ(material->getStage(0)->frame, 1u);
-    EXPECT_EQ(material->getShader(), nullptr);  // flag -1
+    EXPECT_EQ(material->getStage(0)->frame, 0u);  // a video starts on its first frame
+    EXPECT_EQ(material->getShader(), nullptr);    // flag -1
     EXPECT_EQ(material->getAmbient(), math::Vector4(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_EQ(material->getDiffuse(), math::Vector4(0.5f, 0.6f, 0.7f, 0.8f));
 }

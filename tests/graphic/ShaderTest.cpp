@@ -62,6 +62,10 @@ pass fragment=blue cull=none depth_test=off blend=additive
 pass fragment=color cull=none depth_test=off
 pass fragment=green cull=none depth_test=off
 pass fragment=swapped cull=none depth_test=off
+
+#technique Add
+pass fragment=color cull=none depth_test=off
+pass fragment=blue cull=none depth_test=off blend=additive
 )";
 
 class ShaderTest : public test::EngineTest {
@@ -251,6 +255,83 @@ TEST_F(ShaderTest, SpecialPassesAreSkippedOrRenderIntoTheirTarget) {
     render::Surface* surface = target.texture->GetSurfaceLevel(0);
     EXPECT_EQ(Pixel(surface), 0xFFFF0000u);
     surface->Release();
+}
+
+TEST_F(ShaderTest, APassAttributeThatIsNotAWholeNumberMatchesNoPass) {
+    // "Add" draws red, then adds blue; skipping pass 0 leaves blue, skipping
+    // pass 1 leaves red.
+    struct Case {
+        const char* attribute;
+        std::uint32_t pixel;
+    };
+    const Case cases[] = {
+        {"", 0xFF0000FFu},  // no attribute: pass 0
+        {"pass=\"0\"", 0xFF0000FFu},
+        {"pass=\" 1 \"", 0xFFFF0000u},
+        {"pass=\"-1\"", 0xFFFF00FFu},
+        {"pass=\"x\"", 0xFFFF00FFu},
+        {"pass=\"1.5\"", 0xFFFF00FFu},
+        {"pass=\"1x\"", 0xFFFF00FFu},
+        {"pass=\"\"", 0xFFFF00FFu},
+        {"pass=\"99999999999\"", 0xFFFF00FFu},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        const std::string name = "shaders/pass" + std::to_string(number++) + ".xml";
+        Describe(name, std::string(kVariables) + "<Techniques><t name=\"Add\"><p " + c.attribute +
+                           " cubetex=\"1\"/></t></Techniques>");
+        Shader* shader = Shaders()->getShader(name);
+        ASSERT_NE(shader, nullptr);
+        static_cast<ShaderDataFloat*>(Constants()->getConstant(shader, "g_power"))->value = 1.0f;
+        DrawQuad(shader, "Add");
+        EXPECT_EQ(CentrePixel(), c.pixel);
+    }
+}
+
+TEST_F(ShaderTest, RenderTargetFormatsRenderOrAreReported) {
+    test::MessageBoxRecorder boxes;
+    struct Case {
+        std::uint32_t format;
+        bool renders;
+    };
+    const Case cases[] = {
+        {21, true},  {22, true},   {111, true}, {112, true},
+        {113, true}, {114, true},  {116, true}, {75, false},
+        {80, false}, {999, false}, {0, false},  {render::MakeFourCC('D', 'X', 'T', '1'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        boxes.boxes.clear();
+        const std::string name = "shaders/format" + std::to_string(c.format) + ".xml";
+        Describe(name, std::string(kVariables) +
+                           "<Techniques><t name=\"Target\"><p pass=\"1\" name=\"g_rt\" format=\"" +
+                           std::to_string(c.format) + "\"/></t></Techniques>");
+        Shader* shader = Shaders()->getShader(name);
+        ASSERT_NE(shader, nullptr);
+        static_cast<ShaderDataFloat*>(Constants()->getConstant(shader, "g_power"))->value = 1.0f;
+        const auto* pass =
+            dynamic_cast<const ShaderPassSimple*>(shader->getTechniques()[0]->getPasses().at(0));
+        ASSERT_NE(pass, nullptr);
+        DrawQuad(shader, "Target");
+        if (c.renders) {
+            EXPECT_TRUE(boxes.boxes.empty());
+            ASSERT_NE(pass->getTarget().texture, nullptr);
+            EXPECT_EQ(static_cast<std::uint32_t>(pass->getTarget().texture->getFormat()), c.format);
+            // Red rendered into the target reads back as blue through the
+            // swapping pass, whatever channels the format keeps beside red.
+            EXPECT_EQ(CentrePixel(), 0xFF0000FFu);
+        } else {
+            EXPECT_EQ(pass->getTarget().texture, nullptr);
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].caption, "Shader Error");
+            EXPECT_EQ(boxes.boxes[0].icon, platform::MessageBoxIcon::Error);
+            const std::string& text = boxes.boxes[0].text;
+            EXPECT_NE(text.find(name), std::string::npos) << text;
+            EXPECT_NE(text.find("format " + std::to_string(c.format)), std::string::npos) << text;
+            EXPECT_NE(text.find("'Target'"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(ShaderTest, ListsWhoseFirstChildIsACommentAreEmpty) {

@@ -1,6 +1,7 @@
 #include "graphic/TextureControl.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <cstring>
 
@@ -78,6 +79,39 @@ TEST_F(TextureControlTest, FailuresAreNotRemembered) {
     EXPECT_EQ(textures->getTexture("garbage.png"), nullptr);
 }
 
+TEST_F(TextureControlTest, AnImageCutShortIsAFailedLoadAndIsTriedAgain) {
+    // 4 x 2 red pixels, three bytes (R, G, B) each.
+    std::vector<std::uint8_t> rgb;
+    for (int i = 0; i < 8; ++i) {
+        rgb.insert(rgb.end(), {255, 0, 0});
+    }
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data),
+                    static_cast<std::uint8_t*>(data) + size);
+    };
+    struct Case {
+        const char* name;
+        int (*write)(stbi_write_func*, void*, int, int, int, const void*);
+    };
+    const Case cases[] = {{"red.bmp", stbi_write_bmp_to_func}, {"red.tga", stbi_write_tga_to_func}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(c.write(append, &file, 4, 2, 3, rgb.data()));
+        // The last pixel is missing.
+        dir.write(c.name, std::string(file.begin(), file.end() - 3));
+        EXPECT_EQ(textures->getTexture(c.name), nullptr);
+        EXPECT_NE(textures->getLastError().find("truncated"), std::string::npos)
+            << textures->getLastError();
+        // Nothing was kept: the whole file loads on the next request.
+        dir.write(c.name, std::string(file.begin(), file.end()));
+        render::Texture* texture = textures->getTexture(c.name);
+        ASSERT_NE(texture, nullptr) << textures->getLastError();
+        EXPECT_EQ(Texel(texture), 0xFFFF0000u);
+    }
+}
+
 TEST_F(TextureControlTest, ThePackComesBeforeTheDisk) {
     WritePng("both.png", 0xFF0000FF);       // blue on disk
     WritePng("disk-only.png", 0xFF00FF00);  // green on disk
@@ -144,6 +178,36 @@ TEST_F(TextureControlTest, RenderToTextureTargets) {
     target.Destroy();
     EXPECT_EQ(target.GetTexture(), nullptr);
     EXPECT_FALSE(target.isInitialized());
+}
+
+TEST_F(TextureControlTest, AutomaticMipmapsOfARenderToTextureShowWhatWasRendered) {
+    RenderToTextureFlags flags;
+    flags.width = flags.height = 32;
+    flags.mipLevels = 0;  // the whole chain
+    flags.format = render::Format::A8R8G8B8;
+    flags.viewport = {0, 0, 32, 32, 0.0f, 1.0f};
+    flags.autoMipmaps = true;
+    RenderToTexture target(engine);
+    ASSERT_TRUE(target.Initialize(&flags));
+    render::Texture* texture = target.GetTexture();
+    ASSERT_EQ(texture->getLevelCount(), 6u);
+
+    render::Device* device = engine->getRenderDevice();
+    target.BeginScene();
+    device->Clear(0, nullptr, render::CLEAR_TARGET | render::CLEAR_DEPTH, 0xFF20C040, 1.0f, 0);
+    target.EndScene();
+    // Every smaller level, as a sampler reaches it from ever further away.
+    for (std::uint32_t level = 1; level < texture->getLevelCount(); ++level) {
+        SCOPED_TRACE(level);
+        render::Surface* surface = texture->GetSurfaceLevel(level);
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t pitch = 0;
+        ASSERT_TRUE(device->ReadSurface(surface, &pixels, &pitch));
+        surface->Release();
+        std::uint32_t texel = 0;
+        std::memcpy(&texel, pixels.data(), 4);
+        EXPECT_EQ(texel, 0xFF20C040u);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -273,6 +274,176 @@ TEST(Image, BadFilesFailCleanlyNamingTheFileAndTheReason) {
         std::string memoryError;
         EXPECT_FALSE(LoadImageFromMemory(content.data(), content.size(), &image, &memoryError));
         EXPECT_FALSE(memoryError.empty()) << c.name;
+    }
+}
+
+// A small picture written by each writer the tests have, with the number of
+// bytes at its end that a file can lose without losing pixel data (chunks,
+// checksums and markers that close it).
+struct WholeFile {
+    const char* name;
+    Bytes bytes;
+    std::size_t trailer;
+};
+
+std::vector<WholeFile> WholeFiles() {
+    constexpr int w = 16, h = 8;
+    Bytes rgba;
+    for (int i = 0; i < w * h; ++i) {
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 13), static_cast<std::uint8_t>(i),
+                                 static_cast<std::uint8_t>(255 - i), 200});
+    }
+    Bytes rgb, grey;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgb.insert(rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
+        grey.push_back(rgba[i]);
+    }
+    auto png = [](stbi_write_func* f, void* c, int w, int h, int n, const void* d) {
+        return stbi_write_png_to_func(f, c, w, h, n, d, 0);
+    };
+    auto jpeg = [](stbi_write_func* f, void* c, int w, int h, int n, const void* d) {
+        return stbi_write_jpg_to_func(f, c, w, h, n, d, 90);
+    };
+    auto tga = [](bool rle) {
+        return [rle](stbi_write_func* f, void* c, int w, int h, int n, const void* d) {
+            stbi_write_tga_with_rle = rle ? 1 : 0;
+            const int ok = stbi_write_tga_to_func(f, c, w, h, n, d);
+            stbi_write_tga_with_rle = 1;
+            return ok;
+        };
+    };
+    // A DDS of R32F texels: the 128-byte header, then 4 bytes a texel.
+    Bytes dds(128, 0);
+    auto put = [&](std::size_t offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            dds[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    put(0, MakeFourCC('D', 'D', 'S', ' '));
+    put(4, 124);
+    put(8, 0x1007);
+    put(12, h);
+    put(16, w);
+    put(76, 32);
+    put(80, 0x4);
+    put(84, static_cast<std::uint32_t>(Format::R32F));
+    dds.resize(128 + w * h * 4, 0x3F);
+    return {
+        {"PNG", WriteWithStb(png, w, h, 4, rgba), 20},  // Adler-32, CRC, IEND
+        {"JPEG", WriteWithStb(jpeg, w, h, 3, rgb), 2},  // EOI
+        // Rows of 15 bytes padded to 16; the last row may do without its padding.
+        {"BMP 24-bit", WriteWithStb(stbi_write_bmp_to_func, 5, h, 3, rgb), 1},
+        {"BMP 32-bit", WriteWithStb(stbi_write_bmp_to_func, w, h, 4, rgba), 0},
+        {"TGA 24-bit", WriteWithStb(tga(false), w, h, 3, rgb), 0},
+        {"TGA grey", WriteWithStb(tga(false), w, h, 1, grey), 0},
+        {"TGA 32-bit RLE", WriteWithStb(tga(true), w, h, 4, rgba), 0},
+        {"DDS", dds, 0},
+    };
+}
+
+TEST(Image, FilesCutShortFailInsteadOfMakingUpPixels) {
+    TempDir dir;
+    for (const WholeFile& file : WholeFiles()) {
+        SCOPED_TRACE(file.name);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(LoadImageFromMemory(file.bytes.data(), file.bytes.size(), &image, &error))
+            << error;
+        // One byte of pixel data missing, half the file, and the header alone.
+        const std::size_t header = std::string(file.name) == "DDS" ? 128 : 18;
+        for (std::size_t keep :
+             {file.bytes.size() - file.trailer - 1, file.bytes.size() / 2, header}) {
+            SCOPED_TRACE(keep);
+            image.width = 5;
+            EXPECT_FALSE(LoadImageFromMemory(file.bytes.data(), keep, &image, &error));
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(image.width, 0u);
+            EXPECT_TRUE(image.faces.empty());
+        }
+        // The same from a file names the file.
+        const std::string path = dir.write(
+            "cut", std::string(file.bytes.begin(), file.bytes.begin() + file.bytes.size() / 2));
+        EXPECT_FALSE(LoadImageFile(path, &image, &error));
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    }
+}
+
+// Peak resident memory of the process so far, in bytes.
+std::size_t PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(Image, AHeaderAloneCostsNoMoreThanTheFileCouldFill) {
+    constexpr std::uint16_t kSide = 16384;
+    // TGA: no colour map, a 16384 x 16384 picture of 24-bit pixels (type 2)
+    // or of run-length packets of them (type 10), and not a pixel after it.
+    auto tga = [](std::uint8_t type) {
+        Bytes out(18, 0);
+        out[2] = type;
+        out[12] = out[14] = kSide & 0xFF;
+        out[13] = out[15] = kSide >> 8;
+        out[16] = 24;
+        return out;
+    };
+    auto put = [](Bytes& out, std::size_t offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    // BMP: the file header and a 40-byte info header, 24 bits a pixel.
+    Bytes bmp(54, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(bmp, 2, 54);
+    put(bmp, 10, 54);
+    put(bmp, 14, 40);
+    put(bmp, 18, kSide);
+    put(bmp, 22, kSide);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    // DDS: the 128-byte header of an R32F picture.
+    Bytes dds(128, 0);
+    put(dds, 0, MakeFourCC('D', 'D', 'S', ' '));
+    put(dds, 4, 124);
+    put(dds, 8, 0x1007);
+    put(dds, 12, kSide);
+    put(dds, 16, kSide);
+    put(dds, 76, 32);
+    put(dds, 80, 0x4);
+    put(dds, 84, static_cast<std::uint32_t>(Format::R32F));
+    // JPEG: a whole 16 x 16 file whose frame header is changed to declare
+    // 16384 x 16384.
+    Bytes jpeg =
+        WriteWithStb([](stbi_write_func* f, void* c, int w, int h, int n,
+                        const void* d) { return stbi_write_jpg_to_func(f, c, w, h, n, d, 90); },
+                     16, 16, 3, Bytes(16 * 16 * 3, 100));
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = jpeg[i + 7] = kSide >> 8;
+            jpeg[i + 6] = jpeg[i + 8] = kSide & 0xFF;
+            break;
+        }
+    }
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"TGA", tga(2)}, {"TGA RLE", tga(10)}, {"BMP", bmp}, {"DDS", dds}, {"JPEG", jpeg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = PeakMemory();
+        Image image;
+        std::string error;
+        EXPECT_FALSE(LoadImageFromMemory(c.bytes.data(), c.bytes.size(), &image, &error));
+        EXPECT_NE(error.find(c.name == std::string("JPEG") ? "more pixels" : "truncated"),
+                  std::string::npos)
+            << error;
+        // A picture of that size takes 1 GiB as BGRA; nothing near it may be
+        // allocated for a file of a few hundred bytes.
+        EXPECT_LT(PeakMemory() - before, std::size_t{64} << 20);
     }
 }
 

@@ -210,6 +210,43 @@ TEST_F(OfflineSound, PlayByIdNeitherRestartsNorStacksAPlayingSound) {
     EXPECT_EQ(Time(sound), 0u);
 }
 
+TEST_F(OfflineSound, VolumeIsLinearWithFullScaleAtOne) {
+    // The file holds a constant 0.5; a 2D sound plays it on both sides.
+    struct Case {
+        float volume;
+        float level;
+    };
+    const Case cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.25f},
+                          {1.0f, 0.5f},  {2.0f, 0.5f}, {16.0f, 0.5f}};
+    const std::string path = Level("level.wav");
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume);
+        // Given at creation, applied by the play.
+        SoundParameters params = Params("created" + std::to_string(number), true);
+        params.volume = c.volume;
+        Sound* created = control.CreateSound(path, params);
+        ASSERT_NE(created, nullptr);
+        created->Play(control.getAudioSystem());
+        std::vector<float> out = Mix(1024);
+        EXPECT_FLOAT_EQ(out[2046], c.level);
+        EXPECT_FLOAT_EQ(out[2047], c.level);
+        created->Stop();
+
+        // Changed while playing, after the change's ramp.
+        params = Params("changed" + std::to_string(number), true);
+        Sound* changed = control.CreateSound(path, params);
+        changed->Play(control.getAudioSystem());
+        Mix(512);
+        changed->setVolume(c.volume);
+        out = Mix(1024);
+        EXPECT_FLOAT_EQ(out[2046], c.level);
+        EXPECT_FLOAT_EQ(out[2047], c.level);
+        changed->Stop();
+        ++number;
+    }
+}
+
 TEST_F(OfflineSound, PauseTogglesAndTwicePlaysAgain) {
     SoundParameters params = Params("s", true);
     Sound* sound = control.CreateSound(Level("s.wav"), params);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Timer.h"
 #include "graphic/VideoStream.h"
 #include "render/Device.h"
 #include "support/EngineFixture.h"
@@ -189,6 +190,48 @@ TEST_F(AVIControlTest, TwoStreamsPlayTogether) {
         ASSERT_NE(ta, tb);
         ExpectPattern(ReadLevel(ta, 0), frame, 8);
         ExpectPattern(ReadLevel(tb, 0), 20 + 5 - frame, 8);
+    }
+}
+
+std::uint64_t clockTicks = 0;
+std::uint64_t ReadClockTicks() {
+    return clockTicks;
+}
+
+TEST_F(AVIControlTest, TheClockAdvancesOnceAnUpdateAtTheVideosOwnRate) {
+    // Rates whose whole milliseconds a frame (40, 33, 41) would drift.
+    struct Case {
+        int numerator, denominator;
+    };
+    for (const Case& c : {Case{25, 1}, Case{30000, 1001}, Case{24000, 1001}}) {
+        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
+        const std::string path = dir.file("rate" + std::to_string(c.numerator) + ".avi");
+        std::string error;
+        ASSERT_TRUE(test::WriteVideo(
+            path, VideoCodec::Mjpeg, kWidth, kHeight, 160, c.numerator, c.denominator,
+            [](unsigned i, std::uint8_t* bgr) {
+                // Colours tell apart 64 frames.
+                test::PaintPattern(kWidth, kHeight, test::FrameColor(i % 64), bgr);
+            },
+            &error))
+            << error;
+        VideoStream* stream = control->OpenVideo(path);
+        ASSERT_NE(stream, nullptr);
+        clockTicks = 0;
+        Timer timer;
+        timer.Start(&ReadClockTicks, 600);
+        // Five seconds of 60 frames a second, asked for twice a frame.
+        std::uint32_t frame = 0;
+        for (int update = 0; update < 300; ++update) {
+            clockTicks += 10;
+            timer.Update();
+            frame = stream->Advance(timer);
+            EXPECT_EQ(stream->Advance(timer), frame);
+        }
+        EXPECT_NEAR(stream->getClock(), 5.0, 1e-5);
+        EXPECT_EQ(frame, static_cast<std::uint32_t>(5 * c.numerator / c.denominator));
+        ASSERT_NE(stream->GetFrame(frame), nullptr);
+        ExpectPattern(ReadLevel(stream->getTexture(), 0), frame % 64, 8);
     }
 }
 

@@ -34,6 +34,12 @@ inline bool LookupGLFormat(Format format, GLFormat* out) {
         case Format::R32F:
             *out = {GL_R32F, GL_RED, GL_FLOAT, false, false, false};
             return true;
+        case Format::R16F:
+            *out = {GL_R16F, GL_RED, GL_HALF_FLOAT, false, false, false};
+            return true;
+        case Format::G16R16F:
+            *out = {GL_RG16F, GL_RG, GL_HALF_FLOAT, false, false, false};
+            return true;
         case Format::A16B16G16R16F:
             *out = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, false, false, false};
             return true;
