@@ -13,6 +13,7 @@
 #include "graphic/ShaderControl.h"
 #include "graphic/TextureControl.h"
 #include "io/ZPakControl.h"
+#include "platform/Messages.h"
 #include "render/Device.h"
 #include "sound/SoundControl.h"
 
@@ -128,6 +129,9 @@ void EngineDevice::Draw() {
     if (renderDevice != nullptr) {
         renderDevice->Present();
     }
+    // A program that draws without a message loop of its own still gets its
+    // window events handled; a quit request stays pending for it to see.
+    platform::PumpMessages();
 }
 
 void EngineDevice::Release() {

@@ -82,7 +82,8 @@ public:
 
     // One frame: the timer, then for each camera the light, shadow,
     // environment-map and scene stages, then the post effect, the GUI and
-    // the present.
+    // the present. Afterwards the window messages pending are dispatched, so
+    // a program without a message loop still has its window handled.
     void Draw();
     // Releases the managers in their fixed order, the cameras and the render
     // objects. Afterwards only the plain getters mean anything.

@@ -38,6 +38,10 @@ std::unique_ptr<Window> Window::Create(const WindowParameters& parameters, std::
             break;
         case WindowPlacement::Centred:
             break;
+        case WindowPlacement::Framed:
+            x = parameters.x;
+            y = parameters.y;
+            break;
         case WindowPlacement::DisplayMode:
             flags |= SDL_WINDOW_BORDERLESS;
             break;
@@ -101,6 +105,10 @@ void Window::Hide() {
 
 bool Window::isVisible() const {
     return (SDL_GetWindowFlags(Sdl(handle)) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void Window::setBordered(bool bordered) {
+    SDL_SetWindowBordered(Sdl(handle), bordered ? SDL_TRUE : SDL_FALSE);
 }
 
 }  // namespace quor::platform

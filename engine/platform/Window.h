@@ -16,6 +16,8 @@ enum class WindowPlacement {
     Borderless,
     // With a frame, centred on the display.
     Centred,
+    // With a frame, its top-left corner at (x, y).
+    Framed,
     // Switches the display to width x height at 32 bits per pixel and covers
     // it. The switch can fail; Create then reports it.
     DisplayMode,
@@ -48,6 +50,8 @@ public:
     void Show();
     void Hide();
     bool isVisible() const;
+    // A frame and title bar, or none (a borderless window).
+    void setBordered(bool bordered);
 
 private:
     explicit Window(void* handle);
