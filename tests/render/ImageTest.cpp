@@ -68,6 +68,25 @@ void Append(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
+// The 128-byte header of a DDS file of R32F texels (a FourCC format).
+Bytes R32FDdsHeader(std::uint32_t width, std::uint32_t height) {
+    Bytes dds(128, 0);
+    auto put = [&](std::size_t offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            dds[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    put(0, MakeFourCC('D', 'D', 'S', ' '));
+    put(4, 124);
+    put(8, 0x1007);
+    put(12, height);
+    put(16, width);
+    put(76, 32);
+    put(80, 0x4);  // the format is a FourCC
+    put(84, static_cast<std::uint32_t>(Format::R32F));
+    return dds;
+}
+
 using StbWriter = std::function<int(stbi_write_func*, void*, int, int, int, const void*)>;
 
 Bytes WriteWithStb(const StbWriter& writer, int width, int height, int channels,
@@ -189,20 +208,7 @@ TEST(Image, JpegLoadsCloseToTheFlatColoursWritten) {
 }
 
 TEST(Image, DdsIsRecognisedByContent) {
-    Bytes dds(128, 0);
-    auto put = [&](std::size_t offset, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            dds[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    put(0, MakeFourCC('D', 'D', 'S', ' '));
-    put(4, 124);
-    put(8, 0x1007);
-    put(12, 1);  // height
-    put(16, 2);  // width
-    put(76, 32);
-    put(80, 0x4);  // FourCC
-    put(84, static_cast<std::uint32_t>(Format::R32F));
+    Bytes dds = R32FDdsHeader(2, 1);
     dds.resize(dds.size() + 8, 0x3F);
 
     TempDir dir;
@@ -313,20 +319,7 @@ std::vector<WholeFile> WholeFiles() {
         };
     };
     // A DDS of R32F texels: the 128-byte header, then 4 bytes a texel.
-    Bytes dds(128, 0);
-    auto put = [&](std::size_t offset, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            dds[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    put(0, MakeFourCC('D', 'D', 'S', ' '));
-    put(4, 124);
-    put(8, 0x1007);
-    put(12, h);
-    put(16, w);
-    put(76, 32);
-    put(80, 0x4);
-    put(84, static_cast<std::uint32_t>(Format::R32F));
+    Bytes dds = R32FDdsHeader(w, h);
     dds.resize(128 + w * h * 4, 0x3F);
     return {
         {"PNG", WriteWithStb(png, w, h, 4, rgba), 20},  // Adler-32, CRC, IEND
