@@ -11,6 +11,7 @@
 #include "render/Device.h"
 #include "support/EngineFixture.h"
 #include "support/MathMatchers.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/WorkingDirectory.h"
 
@@ -156,6 +157,9 @@ TEST_F(PostEffectTest, WithoutAnEffectTheFrameReachesTheWholeBackBufferUpright) 
     }
     ASSERT_TRUE(target->UnlockRect(0));
     engine->Draw();
+    render::Surface* back = device->GetBackBuffer();
+    test::SavePicture(device, back, "post-effect-none-back-buffer");
+    back->Release();
 
     const struct {
         const char* where;

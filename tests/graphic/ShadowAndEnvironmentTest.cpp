@@ -16,6 +16,7 @@
 #include "graphic/ShaderControl.h"
 #include "render/Device.h"
 #include "support/MathMatchers.h"
+#include "support/Pictures.h"
 #include "support/SceneFixture.h"
 
 namespace quor::graphic {
@@ -297,6 +298,16 @@ TEST_F(ShadowAndEnvironmentTest, CubeMapsSeeTheWallInEachDirectionFromWhereTheNo
         const Vector3 direction = kWallDirections[row.axis] * std::cos(angle) +
                                   kWallDirections[row.towards] * std::sin(angle);
         EXPECT_EQ(Sample(cube, direction), colours[row.seen]);
+
+        for (int face = 0; face < 6; ++face) {
+            render::Surface* surface =
+                cube->GetCubeMapSurface(static_cast<render::CubeFace>(face), 0);
+            test::SavePicture(engine->getRenderDevice(), surface,
+                              "cube-from-" + std::to_string(int(row.at.x)) + "_" +
+                                  std::to_string(int(row.at.y)) + "_" +
+                                  std::to_string(int(row.at.z)) + "-face" + std::to_string(face));
+            surface->Release();
+        }
     }
 
     maps->RemoveNode(probe);
