@@ -2,8 +2,8 @@
 // newly reported pointer position and, per button, the transitions. The
 // GUI's input update reads it once per frame, turns a release into a
 // one-frame click and clears the release markers; only window procedures
-// set the up flags and the markers. The GUI input state takes this record
-// over when the GUI arrives.
+// set the up flags and the markers. The GUI's input state
+// (gui/GUIInputState.h) reads this record; the shell knows nothing of it.
 #pragma once
 
 #include <cstdint>

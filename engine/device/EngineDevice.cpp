@@ -12,9 +12,12 @@
 #include "graphic/PostEffectControl.h"
 #include "graphic/ShaderControl.h"
 #include "graphic/TextureControl.h"
+#include "gui/GUIFontManager.h"
+#include "gui/GUIManager.h"
 #include "io/ZPakControl.h"
 #include "platform/Messages.h"
 #include "render/Device.h"
+#include "scripting/ScriptControl.h"
 #include "sound/SoundControl.h"
 
 namespace quor {
@@ -79,6 +82,9 @@ EngineDevice::EngineDevice(EngineDeviceParameters& parameters, bool* ok)
     shaderControl = new graphic::ShaderControl(this);
     modelControl = new graphic::ModelControl(this);
     aviControl = new graphic::AVIControl(this);
+    scriptControl = new scripting::ScriptControl(this);
+    guiControl = new GUIManager(this);
+    guiFontControl = new GUIFontManager(this);
     sceneControl = new graph::SceneControl(this);
     postEffectControl = new graphic::PostEffectControl(this);
     zpakControl = new io::ZPakControl();
@@ -126,6 +132,9 @@ void EngineDevice::Draw() {
     if (postEffectControl != nullptr) {
         postEffectControl->Draw(renderTarget);
     }
+    if (guiControl != nullptr) {
+        guiControl->Draw();
+    }
     if (renderDevice != nullptr) {
         renderDevice->Present();
     }
@@ -138,9 +147,16 @@ void EngineDevice::Release() {
     ReleaseControl(soundControl);
     ReleaseControl(textureControl);
     ReleaseControl(materialControl);
+    ReleaseControl(scriptControl);
     ReleaseControl(shaderControl);
     ReleaseControl(modelControl);
     ReleaseControl(aviControl);
+    ReleaseControl(guiControl);
+    if (guiFontControl != nullptr) {
+        guiFontControl->Release();
+        delete guiFontControl;
+        guiFontControl = nullptr;
+    }
     ReleaseControl(sceneControl);
     ReleaseControl(postEffectControl);
     ReleaseControl(lightControl);

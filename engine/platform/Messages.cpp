@@ -70,38 +70,6 @@ std::int32_t ClientSize(std::uint32_t windowId) {
     return PackLowHigh(width, height);
 }
 
-// 0 for keys that have no virtual-key code here.
-std::uint32_t VirtualKeyOf(SDL_Keycode key) {
-    if (key >= SDLK_a && key <= SDLK_z) {
-        return 'A' + static_cast<std::uint32_t>(key - SDLK_a);
-    }
-    if (key >= SDLK_0 && key <= SDLK_9) {
-        return '0' + static_cast<std::uint32_t>(key - SDLK_0);
-    }
-    if (key >= SDLK_F1 && key <= SDLK_F12) {
-        return VirtualKey::F1 + static_cast<std::uint32_t>(key - SDLK_F1);
-    }
-    switch (key) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return VirtualKey::Return;
-        case SDLK_ESCAPE:
-            return VirtualKey::Escape;
-        case SDLK_SPACE:
-            return VirtualKey::Space;
-        case SDLK_LEFT:
-            return VirtualKey::Left;
-        case SDLK_UP:
-            return VirtualKey::Up;
-        case SDLK_RIGHT:
-            return VirtualKey::Right;
-        case SDLK_DOWN:
-            return VirtualKey::Down;
-        default:
-            return 0;
-    }
-}
-
 void TranslateWindowEvent(const SDL_WindowEvent& event) {
     const std::uint32_t window = event.windowID;
     switch (event.event) {
@@ -161,7 +129,7 @@ void Translate(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (const std::uint32_t key = VirtualKeyOf(event.key.keysym.sym); key != 0) {
+            if (const std::uint32_t key = detail::VirtualKeyOf(event.key.keysym.sym); key != 0) {
                 Append(event.key.windowID,
                        event.type == SDL_KEYDOWN ? MessageKind::KeyDown : MessageKind::KeyUp, key);
             }
@@ -186,6 +154,7 @@ void Translate(const SDL_Event& event) {
 void Take(const SDL_Event& event) {
     Translate(event);
     detail::RouteInputEvent(&event);
+    detail::RouteTextInput(&event);
 }
 
 // The next message that may be taken now: the queue's front, unless a quit
@@ -211,6 +180,47 @@ bool TakeNext(Message* message) {
 }  // namespace
 
 namespace detail {
+
+std::uint32_t VirtualKeyOf(std::int32_t key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return 'A' + static_cast<std::uint32_t>(key - SDLK_a);
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return '0' + static_cast<std::uint32_t>(key - SDLK_0);
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return VirtualKey::F1 + static_cast<std::uint32_t>(key - SDLK_F1);
+    }
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return VirtualKey::Return;
+        case SDLK_ESCAPE:
+            return VirtualKey::Escape;
+        case SDLK_BACKSPACE:
+            return VirtualKey::Backspace;
+        case SDLK_TAB:
+            return VirtualKey::Tab;
+        case SDLK_END:
+            return VirtualKey::End;
+        case SDLK_HOME:
+            return VirtualKey::Home;
+        case SDLK_DELETE:
+            return VirtualKey::Delete;
+        case SDLK_SPACE:
+            return VirtualKey::Space;
+        case SDLK_LEFT:
+            return VirtualKey::Left;
+        case SDLK_UP:
+            return VirtualKey::Up;
+        case SDLK_RIGHT:
+            return VirtualKey::Right;
+        case SDLK_DOWN:
+            return VirtualKey::Down;
+        default:
+            return 0;
+    }
+}
 
 void TakePendingEvents() {
     SDL_Event event;

@@ -53,13 +53,18 @@ constexpr std::uint32_t Maximised = 2;
 // ('A' to 'Z'), digits their character ('0' to '9'). Keys not listed here
 // produce no key message (the input system still sees them).
 namespace VirtualKey {
+constexpr std::uint32_t Backspace = 8;
+constexpr std::uint32_t Tab = 9;
 constexpr std::uint32_t Return = 13;
 constexpr std::uint32_t Escape = 27;
 constexpr std::uint32_t Space = 32;
+constexpr std::uint32_t End = 35;
+constexpr std::uint32_t Home = 36;
 constexpr std::uint32_t Left = 37;
 constexpr std::uint32_t Up = 38;
 constexpr std::uint32_t Right = 39;
 constexpr std::uint32_t Down = 40;
+constexpr std::uint32_t Delete = 46;
 // F1 to F12 are F1 + 0 to F1 + 11.
 constexpr std::uint32_t F1 = 112;
 }  // namespace VirtualKey

@@ -111,6 +111,13 @@ public:
     bool SetStreamSource(std::uint32_t stream, VertexBuffer* buffer, std::uint32_t offset,
                          std::uint32_t stride);
     void SetIndices(IndexBuffer* buffer);
+    // What is bound, without adding a reference (like GetTexture): for code
+    // that sets its own and puts these back afterwards.
+    VertexDeclaration* GetVertexDeclaration() const;
+    // False for a stream number out of range.
+    bool GetStreamSource(std::uint32_t stream, VertexBuffer** buffer, std::uint32_t* offset,
+                         std::uint32_t* stride) const;
+    IndexBuffer* GetIndices() const;
     // A 2D or cube texture for a stage (null unbinds).
     bool SetTexture(std::uint32_t stage, BaseTexture* texture);
     BaseTexture* GetTexture(std::uint32_t stage) const;

@@ -64,6 +64,9 @@ public:
     const FontDescription& getDescription() const;
     // The family fontconfig chose for the face asked for.
     const std::string& getFamily() const;
+    // Average character width in pixels: the width asked for, or the face's
+    // own at this height when that was 0.
+    std::int32_t getAverageCharWidth() const;
 
 private:
     struct State;

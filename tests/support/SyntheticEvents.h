@@ -51,6 +51,15 @@ inline void PushMouseButton(std::uint32_t window, std::uint8_t button, bool down
     SDL_PushEvent(&event);
 }
 
+// Typed text as the platform's text input delivers it (at most 31 bytes).
+inline void PushText(std::uint32_t window, const char* text) {
+    SDL_Event event = {};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = window;
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    SDL_PushEvent(&event);
+}
+
 inline void PushQuit() {
     SDL_Event event = {};
     event.type = SDL_QUIT;

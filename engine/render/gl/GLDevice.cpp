@@ -1105,6 +1105,32 @@ void Device::SetIndices(IndexBuffer* buffer) {
     }
 }
 
+VertexDeclaration* Device::GetVertexDeclaration() const {
+    return state->declaration;
+}
+
+bool Device::GetStreamSource(std::uint32_t stream, VertexBuffer** buffer, std::uint32_t* offset,
+                             std::uint32_t* stride) const {
+    if (stream >= kMaxVertexStreams) {
+        return false;
+    }
+    const State::Stream& slot = state->streams[stream];
+    if (buffer != nullptr) {
+        *buffer = slot.buffer;
+    }
+    if (offset != nullptr) {
+        *offset = slot.offset;
+    }
+    if (stride != nullptr) {
+        *stride = slot.stride;
+    }
+    return true;
+}
+
+IndexBuffer* Device::GetIndices() const {
+    return state->indices;
+}
+
 bool Device::SetTexture(std::uint32_t stage, BaseTexture* texture) {
     if (stage >= kMaxTextureStages) {
         return false;
