@@ -5,30 +5,43 @@
 
 namespace quor::test {
 
-void EngineTest::SetUp() {
+void StartEngine(const std::string& title, int width, int height,
+                 std::unique_ptr<platform::Window>* window, EngineDevice** engine) {
     KeepGraphicsLoaded();
     platform::WindowParameters parameters;
-    parameters.title = "engine";
-    parameters.width = kWidth;
-    parameters.height = kHeight;
+    parameters.title = title;
+    parameters.width = width;
+    parameters.height = height;
     parameters.visible = false;
     std::string error;
-    window = platform::Window::Create(parameters, &error);
-    ASSERT_NE(window, nullptr) << error;
-    EngineDeviceParameters engineParameters = Parameters();
-    engine = EngineCreateDevice(engineParameters);
-    ASSERT_NE(engine, nullptr);
+    *window = platform::Window::Create(parameters, &error);
+    ASSERT_NE(*window, nullptr) << error;
+    EngineDeviceParameters engineParameters;
+    engineParameters.width = width;
+    engineParameters.height = height;
+    engineParameters.window = (*window)->getId();
+    *engine = EngineCreateDevice(engineParameters);
+    ASSERT_NE(*engine, nullptr);
+}
+
+void StopEngine(std::unique_ptr<platform::Window>* window, EngineDevice** engine) {
+    if (*engine != nullptr) {
+        if ((*engine)->getRenderDevice() != nullptr) {
+            EXPECT_EQ((*engine)->getRenderDevice()->getErrorCount(), 0u)
+                << "OpenGL reported errors";
+        }
+        (*engine)->Release();
+        DestroyEngineDevice(engine);
+    }
+    window->reset();
+}
+
+void EngineTest::SetUp() {
+    StartEngine("engine", kWidth, kHeight, &window, &engine);
 }
 
 void EngineTest::TearDown() {
-    if (engine != nullptr) {
-        if (engine->getRenderDevice() != nullptr) {
-            EXPECT_EQ(engine->getRenderDevice()->getErrorCount(), 0u) << "OpenGL reported errors";
-        }
-        engine->Release();
-        DestroyEngineDevice(&engine);
-    }
-    window.reset();
+    StopEngine(&window, &engine);
 }
 
 EngineDeviceParameters EngineTest::Parameters() const {

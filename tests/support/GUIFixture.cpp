@@ -5,25 +5,12 @@
 #include "gui/GUIInputState.h"
 #include "platform/TextInput.h"
 #include "render/Device.h"
-#include "support/RenderFixture.h"
+#include "support/EngineFixture.h"
 
 namespace quor::test {
 
 void GUITest::SetUp() {
-    KeepGraphicsLoaded();
-    platform::WindowParameters parameters;
-    parameters.title = "gui";
-    parameters.width = kWidth;
-    parameters.height = kHeight;
-    parameters.visible = false;
-    std::string error;
-    window = platform::Window::Create(parameters, &error);
-    ASSERT_NE(window, nullptr) << error;
-    EngineDeviceParameters engineParameters;
-    engineParameters.width = kWidth;
-    engineParameters.height = kHeight;
-    engineParameters.window = window->getId();
-    engine = EngineCreateDevice(engineParameters);
+    StartEngine("gui", kWidth, kHeight, &window, &engine);
     ASSERT_NE(engine, nullptr);
     gui = engine->getGUIControl();
     ASSERT_NE(gui, nullptr);
@@ -34,12 +21,7 @@ void GUITest::SetUp() {
 }
 
 void GUITest::TearDown() {
-    if (engine != nullptr) {
-        EXPECT_EQ(engine->getRenderDevice()->getErrorCount(), 0u) << "OpenGL reported errors";
-        engine->Release();
-        DestroyEngineDevice(&engine);
-    }
-    window.reset();
+    StopEngine(&window, &engine);
 }
 
 void GUITest::MoveMouse(int x, int y) {
