@@ -4,6 +4,8 @@
 
 #include "device/EngineDevice.h"
 #include "graphic/Material.h"
+#include "graphic/ShaderConstants.h"
+#include "graphic/ShaderControl.h"
 #include "render/Device.h"
 
 namespace quor::graphic {
@@ -23,8 +25,8 @@ Mesh::Mesh(EngineDevice* device, render::VertexBuffer* vertices, unsigned short 
     if (renderDevice == nullptr || indexCount == 0 || indices == nullptr) {
         return;
     }
-    indexBuffer = renderDevice->CreateIndexBuffer(std::uint32_t(indexCount) * 2,
-                                                  render::USAGE_WRITE_ONLY);
+    indexBuffer =
+        renderDevice->CreateIndexBuffer(std::uint32_t(indexCount) * 2, render::USAGE_WRITE_ONLY);
     void* data = nullptr;
     if (indexBuffer != nullptr && indexBuffer->Lock(0, 0, &data)) {
         std::memcpy(data, indices, std::size_t(indexCount) * 2);
@@ -46,6 +48,15 @@ void Mesh::Release() {
 
 void Mesh::Draw(graph::ISceneNode* scene) {
     BindEnvironmentMap();
+    // World geometry is stored in world coordinates. Left to whatever world
+    // matrix the last model published, it would be drawn moved, turned and
+    // scaled with that model.
+    ShaderControl* shaders = device != nullptr ? device->getShaderControl() : nullptr;
+    if (shaders != nullptr) {
+        if (auto* world = shaders->getConstants()->getGlobal<ShaderDataMatrix>("g_world_matrix")) {
+            world->value = math::Matrix::Identity();
+        }
+    }
     if (material != nullptr) {
         material->Draw(this, scene);
     }

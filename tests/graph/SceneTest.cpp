@@ -13,6 +13,8 @@
 #include "graphic/Mesh.h"
 #include "graphic/PostEffectControl.h"
 #include "graphic/RenderToTexture.h"
+#include "graphic/ShaderConstants.h"
+#include "graphic/ShaderControl.h"
 #include "graphic/World.h"
 #include "render/Device.h"
 #include "support/MessageBoxRecorder.h"
@@ -387,6 +389,37 @@ TEST_F(SceneTest, DrawsTheWorldGeometryThroughItsMaterials) {
     EXPECT_EQ(PixelAt(level, 14, 24), test::kRed);
     EXPECT_EQ(PixelAt(level, 50, 24), test::kGreen);
     EXPECT_EQ(PixelAt(level, 32, 24), test::kBlack);
+    level->Release();
+}
+
+// World geometry is stored in world coordinates: a model drawn before it
+// must not move it with the world matrix it published.
+TEST_F(SceneTest, WorldGeometryIgnoresTheWorldMatrixAModelLeft) {
+    std::string error;
+    ASSERT_EQ(Scenes()->LoadScene(Write("world.lvl", formats::EncodeScene(SmallScene())), &error),
+              0)
+        << error;
+    engine->Draw();
+    Camera* camera = engine->getCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    graphic::RenderToTexture target(engine);
+    graphic::RenderToTextureFlags flags;
+    flags.width = kWidth;
+    flags.height = kHeight;
+    flags.format = render::Format::A8R8G8B8;
+    flags.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+    ASSERT_TRUE(target.Initialize(&flags));
+    auto* world = engine->getShaderControl()->getConstants()->getGlobal<graphic::ShaderDataMatrix>(
+        "g_world_matrix");
+    ASSERT_NE(world, nullptr);
+
+    HashTable queue;
+    Scenes()->Update(&queue, camera->getFrustum());
+    world->value = math::Translation(100.0f, 0.0f, 0.0f);  // as a model far away would leave it
+    Scenes()->Draw(&queue, nullptr, &target);
+    render::Surface* level = target.GetTexture()->GetSurfaceLevel(0);
+    EXPECT_EQ(PixelAt(level, 14, 24), test::kRed);
+    EXPECT_EQ(PixelAt(level, 50, 24), test::kGreen);
     level->Release();
 }
 

@@ -91,22 +91,28 @@ bool TextSlab(const std::string& text, float width, float depth, MeshBuilder* ou
 }
 
 // A shape given by a function of the plane, positive inside, sampled over
-// [-extent, extent]² and extruded.
+// [-extentX, extentX] × [-extentY, extentY] as finely as 16-bit counts allow
+// (at most `columns` across) and extruded.
 MeshBuilder ShapeSlab(const std::function<float(float, float)>& inside, float extentX,
                       float extentY, int columns, float depth) {
-    const float cell = 2 * extentX / float(columns);
-    Field field;
-    field.width = columns + 1;
-    field.height = int(std::lround(2 * extentY / cell)) + 1;
-    for (int j = 0; j < field.height; ++j) {
-        for (int i = 0; i < field.width; ++i) {
-            const float x = -extentX + float(i) * cell;
-            const float y = extentY - float(j) * cell;
-            field.values.push_back(inside(x, y));
+    MeshBuilder mesh;
+    for (; columns >= 16; columns -= 4) {
+        const float cell = 2 * extentX / float(columns);
+        Field field;
+        field.width = columns + 1;
+        field.height = int(std::lround(2 * extentY / cell)) + 1;
+        for (int j = 0; j < field.height; ++j) {
+            for (int i = 0; i < field.width; ++i) {
+                field.values.push_back(
+                    inside(-extentX + float(i) * cell, extentY - float(j) * cell));
+            }
+        }
+        mesh = MeshBuilder();
+        ExtrudeField(field, 0, cell, depth, &mesh);
+        if (mesh.Fits()) {
+            break;
         }
     }
-    MeshBuilder mesh;
-    ExtrudeField(field, 0, cell, depth, &mesh);
     return mesh;
 }
 
@@ -128,10 +134,10 @@ MeshBuilder Snowflake() {
             for (const auto& [at, length] : {std::pair{2.2f, 1.5f}, std::pair{3.5f, 1.0f}}) {
                 for (float side : {-1.0f, 1.0f}) {
                     const float b = a + side * kPi / 3;
-                    d = std::fmin(d, SegmentDistance(x, y, at * ux, at * uy,
-                                                     at * ux + length * std::cos(b),
-                                                     at * uy + length * std::sin(b)) -
-                                         0.25f);
+                    d = std::fmin(
+                        d, SegmentDistance(x, y, at * ux, at * uy, at * ux + length * std::cos(b),
+                                           at * uy + length * std::sin(b)) -
+                               0.25f);
                 }
             }
         }
@@ -193,8 +199,8 @@ MeshBuilder Banana() {
         const std::uint32_t first = std::uint32_t(mesh.VertexCount());
         for (int k = 0; k < sides; ++k) {
             const formats::Vertex v = mesh.vertices[at(end, k)];
-            mesh.AddVertex({v.position[0], v.position[1], v.position[2]}, tangent,
-                           v.texcoord[0][0], v.texcoord[0][1]);
+            mesh.AddVertex({v.position[0], v.position[1], v.position[2]}, tangent, v.texcoord[0][0],
+                           v.texcoord[0][1]);
         }
         for (int k = 0; k < sides; ++k) {
             mesh.AddTriangle(tip, first + std::uint32_t(k), first + std::uint32_t((k + 1) % sides));
@@ -217,8 +223,8 @@ MeshBuilder TunnelPipe() {
         for (int k = 0; k <= sides; ++k) {
             const float a = 2 * kPi * float(k) / float(sides);
             const Vec3 out{std::cos(a), std::sin(a), 0};
-            mesh.AddVertex(out * radius, out * -1.0f, 4.0f * float(k) / float(sides),
-                           float(j) / float(steps));
+            mesh.AddVertex(out * radius + Vec3{0, 0, z}, out * -1.0f,
+                           4.0f * float(k) / float(sides), float(j) / float(steps));
         }
     }
     const auto at = [&](int j, int k) { return std::uint32_t(j * (sides + 1) + k); };
@@ -235,13 +241,12 @@ float Smooth(float edge0, float edge1, float x) {
     return t * t * (3 - 2 * t);
 }
 
-// Drawn at scale 5: a flat valley floor at height 0 within 6 units of the
-// centre (where the houses rise and the camera stands), rolling hills
-// beyond.
+// Drawn at scale 5: a flat valley floor at height 0 where the houses rise
+// and the camera stands (|x| < 3.6, z < 5.1), rolling hills behind it that
+// the skyline rises from (z = 7) and on both sides.
 float HillHeight(float x, float z) {
-    const float r = std::hypot(x, z);
-    const float rim = Smooth(6.0f, 13.0f, r);
-    return rim * (2.6f + 0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f));
+    const float rim = std::fmax(Smooth(5.1f, 6.2f, z), Smooth(3.8f, 9.0f, std::fabs(x)));
+    return rim * (2.8f + 0.7f * std::sin(x * 0.9f) * std::cos(z * 0.7f));
 }
 
 MeshBuilder Hill() {
@@ -268,7 +273,8 @@ MeshBuilder Hill() {
 }
 
 // A city skyline in the plane z = 0 facing -z, x from -4 to 4 and y from 0
-// up to 3.4: drawn at scale (11.5, 23) as the valley's backdrop.
+// up to about 2.6: drawn at scale (11.5, 23) as the valley's backdrop, its
+// foot hidden by the hills.
 MeshBuilder Skyline() {
     MeshBuilder mesh;
     std::uint32_t seed = 2006;
@@ -276,12 +282,12 @@ MeshBuilder Skyline() {
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1u << 24);
     };
-    mesh.AddPatch({-4, 0, 0}, {8, 0, 0}, {0, 0.7f, 0}, {0, 0, -1}, 16, 1);
+    mesh.AddPatch({-4, 0, 0}, {8, 0, 0}, {0, 0.35f, 0}, {0, 0, -1}, 16, 1);
     float x = -4;
     while (x < 4) {
         const float width = std::fmin(0.18f + 0.35f * next(), 4 - x);
-        const float height = 0.8f + 2.4f * next() * next() + 0.2f;
-        mesh.AddPatch({x, 0.6f, 0}, {width, 0, 0}, {0, height - 0.6f, 0}, {0, 0, -1}, 1, 4);
+        const float height = 0.8f + 1.4f * next() * next();
+        mesh.AddPatch({x, 0.3f, 0}, {width, 0, 0}, {0, height - 0.3f, 0}, {0, 0, -1}, 1, 4);
         // Some towers carry a narrower top.
         if (next() > 0.6f) {
             mesh.AddPatch({x + width * 0.3f, height, 0}, {width * 0.4f, 0, 0},
