@@ -71,6 +71,30 @@ std::string Message(int site, const std::string& path, const std::string& reason
 class SceneTest : public test::SceneFilesTest {
 protected:
     Camera* DefaultCamera() { return engine->getCamera(kDefaultCameraName); }
+
+    // Loads the small scene and runs one frame, which makes the default
+    // camera current; returns it (null, with a failure, when the load fails).
+    Camera* LoadSmallSceneAndDraw() {
+        std::string error;
+        const int index =
+            Scenes()->LoadScene(Write("world.lvl", formats::EncodeScene(SmallScene())), &error);
+        EXPECT_EQ(index, 0) << error;
+        if (index != 0) {
+            return nullptr;
+        }
+        engine->Draw();
+        return engine->getCurrentCamera();
+    }
+
+    // A render-to-texture target of the screen's size.
+    bool InitializeScreenSized(graphic::RenderToTexture* target) {
+        graphic::RenderToTextureFlags flags;
+        flags.width = kWidth;
+        flags.height = kHeight;
+        flags.format = render::Format::A8R8G8B8;
+        flags.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+        return target->Initialize(&flags);
+    }
     test::MessageBoxRecorder boxes;
 };
 
@@ -282,12 +306,7 @@ TEST_F(SceneTest, EveryLoadMakesTheFirstSceneActive) {
 // the scene's nodes: they would be refused by the frame's own queue and the
 // screen would stay black.
 TEST_F(SceneTest, AQueueThatDrawsNothingOrGoesAwayLeavesTheFrameItsScene) {
-    std::string error;
-    ASSERT_EQ(Scenes()->LoadScene(Write("world.lvl", formats::EncodeScene(SmallScene())), &error),
-              0)
-        << error;
-    engine->Draw();
-    Camera* camera = engine->getCurrentCamera();
+    Camera* camera = LoadSmallSceneAndDraw();
     ASSERT_NE(camera, nullptr);
     render::Surface* surface = camera->getSurface();
     graphic::Material* material = MaterialNamed("matBlue");
@@ -324,12 +343,7 @@ TEST_F(SceneTest, AQueueThatDrawsNothingOrGoesAwayLeavesTheFrameItsScene) {
 }
 
 TEST_F(SceneTest, DrawsTheWorldGeometryThroughItsMaterials) {
-    std::string error;
-    ASSERT_EQ(Scenes()->LoadScene(Write("world.lvl", formats::EncodeScene(SmallScene())), &error),
-              0)
-        << error;
-    engine->Draw();  // makes the default camera current
-    Camera* camera = engine->getCurrentCamera();
+    Camera* camera = LoadSmallSceneAndDraw();
     ASSERT_NE(camera, nullptr);
     render::Surface* surface = camera->getSurface();
 
@@ -377,12 +391,7 @@ TEST_F(SceneTest, DrawsTheWorldGeometryThroughItsMaterials) {
 
     // Into a render-to-texture target, with the nodes' own materials.
     graphic::RenderToTexture target(engine);
-    graphic::RenderToTextureFlags flags;
-    flags.width = kWidth;
-    flags.height = kHeight;
-    flags.format = render::Format::A8R8G8B8;
-    flags.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
-    ASSERT_TRUE(target.Initialize(&flags));
+    ASSERT_TRUE(InitializeScreenSized(&target));
     Scenes()->Update(&queue, camera->getFrustum());
     Scenes()->Draw(&queue, nullptr, &target);
     render::Surface* level = target.GetTexture()->GetSurfaceLevel(0);
@@ -395,20 +404,10 @@ TEST_F(SceneTest, DrawsTheWorldGeometryThroughItsMaterials) {
 // World geometry is stored in world coordinates: a model drawn before it
 // must not move it with the world matrix it published.
 TEST_F(SceneTest, WorldGeometryIgnoresTheWorldMatrixAModelLeft) {
-    std::string error;
-    ASSERT_EQ(Scenes()->LoadScene(Write("world.lvl", formats::EncodeScene(SmallScene())), &error),
-              0)
-        << error;
-    engine->Draw();
-    Camera* camera = engine->getCurrentCamera();
+    Camera* camera = LoadSmallSceneAndDraw();
     ASSERT_NE(camera, nullptr);
     graphic::RenderToTexture target(engine);
-    graphic::RenderToTextureFlags flags;
-    flags.width = kWidth;
-    flags.height = kHeight;
-    flags.format = render::Format::A8R8G8B8;
-    flags.viewport = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
-    ASSERT_TRUE(target.Initialize(&flags));
+    ASSERT_TRUE(InitializeScreenSized(&target));
     auto* world = engine->getShaderControl()->getConstants()->getGlobal<graphic::ShaderDataMatrix>(
         "g_world_matrix");
     ASSERT_NE(world, nullptr);
