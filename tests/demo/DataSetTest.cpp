@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -948,6 +949,267 @@ TEST_F(GeneratedDataPictures, EveryLogoIsATextureWithTransparentAndOpaqueTexels)
         texture->UnlockRect(0);
         EXPECT_GT(clear, 1000);
         EXPECT_GT(solid, 1000);
+    }
+}
+
+// One frame of each of the demo's parts, drawn in the data tree with the
+// catalogue's materials and the part's post effect, the models arranged as
+// the part has them halfway through and the constants it writes set to
+// mid-part values. Each frame is saved as demo-part-<name>.png.
+class DemoPartPictures : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 256;
+    static constexpr int kHeight = 192;
+
+    void SetUp() override {
+        folder = std::make_unique<test::ScopedWorkingDirectory>(QUOR_DATA_DIR);
+        test::StartEngine("demo parts", kWidth, kHeight, &window, &engine);
+    }
+    void TearDown() override {
+        test::StopEngine(&window, &engine);
+        folder.reset();
+    }
+
+    test::MessageBoxRecorder boxes;
+    std::unique_ptr<test::ScopedWorkingDirectory> folder;
+    std::unique_ptr<platform::Window> window;
+    EngineDevice* engine = nullptr;
+};
+
+// A model of `file` under the active scene's root; `material` replaces the
+// one the file names when given.
+graphic::DynamicModel* PlaceModel(EngineDevice* engine, const std::string& file, math::Vector3 at,
+                                  math::Vector3 scale = {1, 1, 1}, const char* material = nullptr) {
+    static int models = 0;
+    std::string error;
+    graphic::DynamicModel* model = engine->getModelControl()->CreateDynamicModel(
+        file, "part model " + std::to_string(++models), &error);
+    // Thrown, so the test stops with the name instead of drawing a part
+    // without it.
+    if (model == nullptr) {
+        throw std::runtime_error(file + ": " + error);
+    }
+    if (material != nullptr) {
+        graphic::Material* replacement = engine->getMaterialControl()->getMaterial(material);
+        if (replacement == nullptr) {
+            throw std::runtime_error(std::string("no material ") + material);
+        }
+        model->setMaterial(replacement);
+    }
+    model->setPos(at.x, at.y, at.z);
+    model->setScale(scale.x, scale.y, scale.z);
+    engine->getSceneControl()->getActiveScene()->getRoot()->AddChild(model);
+    return model;
+}
+
+// Sets a constant the demo writes, of `shader` (a description file), or a
+// global when `shader` is null.
+void SetFloat(EngineDevice* engine, const char* shader, const char* name, float value) {
+    graphic::ShaderControl* shaders = engine->getShaderControl();
+    graphic::Shader* owner = shader != nullptr ? shaders->getShader(shader) : nullptr;
+    auto* constant =
+        static_cast<graphic::ShaderDataFloat*>(shaders->getConstants()->getConstant(owner, name));
+    ASSERT_NE(constant, nullptr) << name;
+    constant->value = value;
+}
+
+const struct {
+    const char* name;
+    const char* scene;
+    const char* post;
+    Eye eye, target;
+    float least;  // share of the frame that must be drawn
+    void (*arrange)(EngineDevice* engine);
+} kParts[] = {
+    {"opening",
+     "scenes/empty.lvl",
+     "shaders/post.xml",
+     {2, 2, -13},
+     {0, 0, 0},
+     0.05f,
+     [](EngineDevice* engine) {
+         // The second mesh halfway up its morph.
+         PlaceModel(engine, "models/quor.lvl", {0, 0, 0});
+         SetFloat(engine, "shaders/orvid_scene1.xml", "g_sinf", 1.0f);
+         SetFloat(engine, "shaders/orvid_scene1.xml", "g_pow", 0.89f);
+     }},
+    {"chill",
+     "scenes/empty.lvl",
+     "shaders/sepia_post.xml",
+     {0, 15, -15},
+     {0, 15, 0},
+     0.3f,
+     [](EngineDevice* engine) {
+         // The camera low in the valley as the houses rise, the sepia
+         // panned in.
+         PlaceModel(engine, "models/hill.lvl", {0, 0, 0}, {5, 5, 5});
+         PlaceModel(engine, "models/Skyline.lvl", {0, 0, 35}, {11.5f, 23, 0});
+         const float houses[][2] = {{-15, 21}, {15, 9}, {1, 15}, {-7, 19}, {10, 14}, {7, 23}};
+         for (const auto& house : houses) {
+             PlaceModel(engine, "models/House.lvl", {house[0], -0.5f, house[1]});
+         }
+         PlaceModel(engine, "models/Loef.lvl", {1, 12.5f, 0}, {0.25f, 0.25f, 0.25f});
+         SetFloat(engine, "shaders/orvid_sepiahouse.xml", "g_sinf", 12.0f);
+         SetFloat(engine, "shaders/sepia_post.xml", "g_pan", 1.0f);
+     }},
+    {"city",
+     "scenes/empty.lvl",
+     "shaders/city_post.xml",
+     {2, 0, 0},
+     {2, 0, 1},
+     0.02f,
+     [](EngineDevice* engine) {
+         // 1100 steps in: the row of boxes moving away, drifting right
+         // since they passed the camera, bobbing and tumbling.
+         const float steps = 1100;
+         for (int i = 0; i < 10; ++i) {
+             const float z = -2 * float(i) + 0.02f * steps;
+             const float y = std::sin(0.01f * steps * 1.5f + float(i)) * 0.5f + 0.5f;
+             graphic::DynamicModel* box =
+                 PlaceModel(engine, "models/Box.lvl", {z > 0 ? z / 8 : 0, y, z});
+             box->Rotate(math::Vector3(1, 1, 0), 0.01f * steps);
+         }
+     }},
+    {"tunnel",
+     "scenes/empty.lvl",
+     "shaders/post.xml",
+     {0, 0, 5},
+     {0, 0, 6},
+     0.9f,
+     [](EngineDevice* engine) {
+         // Ten segments, the panel at the end and the white boxes on their
+         // way, as the tunnel starts to turn white.
+         for (int k = 0; k < 10; ++k) {
+             PlaceModel(engine, "models/tunnel.lvl", {0, 0, 20.0f * float(k)})
+                 ->RotateZ(0.4f * float(k));
+         }
+         PlaceModel(engine, "models/Box.lvl", {0, 0, 175}, {15, 15, 1}, "matWhiteBox");
+         for (int i = 1; i <= 7; ++i) {
+             const std::string material = "matWhiteBox" + std::to_string(i);
+             graphic::DynamicModel* box = PlaceModel(
+                 engine, "models/Box.lvl",
+                 {0.6f * float(i % 3 - 1), 0.5f * float(i % 2), 20.0f + 25.0f * float(i - 1)},
+                 {1, 1, 1}, material.c_str());
+             box->Rotate(math::Vector3(1, 1, 0), 0.7f * float(i));
+         }
+         SetFloat(engine, "shaders/tunnel.xml", "g_blend", 0.3f);
+     }},
+    {"beats",
+     "scenes/plixfloor.lvl",
+     "shaders/post.xml",
+     {0, 14, -48},
+     {0, 4, 0},
+     0.9f,
+     [](EngineDevice* engine) {
+         // Both sets of cubes hopping, the mirror ball risen with its small
+         // balls, the sky, under the part's light with shadows.
+         const float heights[] = {1.9f, 0.8f, 3.2f};
+         for (float side : {-1.0f, 1.0f}) {
+             for (int column = 0; column < 3; ++column) {
+                 for (int row = 0; row < 3; ++row) {
+                     PlaceModel(engine, "models/jumpbox.lvl",
+                                {side * (11.0f + 4.0f * float(column)),
+                                 1.632f + heights[column] + (3.26352f + 0.4f) * float(row),
+                                 -2.5f * float(column)});
+                 }
+             }
+         }
+         PlaceModel(engine, "models/envsphere.lvl", {0, 5.632f, 0});
+         for (const math::Vector3 at :
+              {math::Vector3(-8, 5.632f, 0), math::Vector3(8, 5.632f, 0),
+               math::Vector3(0, -2.368f, 0), math::Vector3(0, 13.632f, 0)}) {
+             PlaceModel(engine, "models/envsphere.lvl", at, {0.3f, 0.3f, 0.3f});
+         }
+         PlaceModel(engine, "models/outsky.lvl", {0, 0, 0}, {20, 20, 20})->setOverrideDraw(false);
+         graphic::LightControl* lights = engine->getLightControl();
+         graphic::Light* light = lights->CreateLight(0.7853982f, 1.0f, 1.0f, 1000.0f);
+         light->setPos(0.0f, 70.0f, 20.0f);
+         light->RotateX(-25.0f);
+         const math::Vector3 down{0.0f, -1.0f, 0.0f};
+         light->setAt(&down);
+         lights->EnableShadows(true);
+         graphic::ShaderControl* shaders = engine->getShaderControl();
+         graphic::Shader* floor = shaders->getShader("shaders/floor.xml");
+         const std::pair<const char*, math::Vector4> values[] = {
+             {"g_EyePosW", {0, 14, -48, 0}},
+             {"g_LightPosW", {0, 70, 20, 0}},
+             {"g_LightDirW", {0, -1, 0, 0}},
+         };
+         for (const auto& [name, value] : values) {
+             auto* constant = static_cast<graphic::ShaderDataVector*>(
+                 shaders->getConstants()->getConstant(floor, name));
+             ASSERT_NE(constant, nullptr) << name;
+             constant->value = value;
+         }
+     }},
+    {"kulor",
+     "scenes/empty.lvl",
+     "shaders/post.xml",
+     {0, 6, -26},
+     {0, 0, 0},
+     0.1f,
+     [](EngineDevice* engine) {
+         // The ball grid on its wave, glowing as on a beat. All balls share
+         // one material here, so they show the first band's colour.
+         for (int i = -10; i < 10; ++i) {
+             for (int j = -10; j < 10; ++j) {
+                 const float x = 2.0f * float(j), z = 2.0f * float(i);
+                 PlaceModel(engine, "models/kula.lvl",
+                            {x, (std::sin(0.5f * x + 2) + std::cos(0.5f * z + 2)) * 0.9f, z});
+             }
+         }
+         engine->getMaterialControl()->getMaterial("matKula")->setAmbient(
+             {1.0f, 0.4f, 0.95f, 1.2f});
+     }},
+};
+
+TEST_F(DemoPartPictures, EachPartDrawsAFrameWithItsMaterialsAndPostEffect) {
+    render::Device* device = engine->getRenderDevice();
+    for (const auto& part : kParts) {
+        SCOPED_TRACE(part.name);
+        std::string error;
+        const int scene = engine->getSceneControl()->LoadScene(part.scene, &error);
+        ASSERT_GE(scene, 0) << part.scene << ": " << error;
+        engine->getSceneControl()->setActiveScene(unsigned(scene));
+        engine->getPostEffectControl()->SetEffect(part.post, "Default");
+        ASSERT_NE(engine->getPostEffectControl()->getEffect(), nullptr) << part.post;
+        SetFloat(engine, part.post, "g_power", 0.0f);
+        part.arrange(engine);
+
+        Camera* camera = engine->getCamera("CAMERA_DEFUALT");
+        ASSERT_NE(camera, nullptr);
+        camera->setIdentity();
+        const math::Vector3 at = math::Normalize(math::Vector3(
+            part.target.x - part.eye.x, part.target.y - part.eye.y, part.target.z - part.eye.z));
+        const math::Vector3 right = math::Normalize(math::Cross(math::Vector3(0, 1, 0), at));
+        const math::Vector3 up = math::Cross(at, right);
+        camera->setAt(&at);
+        camera->setUp(&up);
+        camera->setRight(&right);
+        camera->setPos(part.eye.x, part.eye.y, part.eye.z);
+        // The shadow pass reads where the previous frame left the casters.
+        for (int frame = 0; frame < 2; ++frame) {
+            engine->Draw();
+        }
+
+        render::Surface* back = device->GetBackBuffer();
+        test::SavePicture(device, back, std::string("demo-part-") + part.name);
+        std::vector<std::uint8_t> pixels;
+        std::uint32_t pitch = 0;
+        EXPECT_TRUE(device->ReadSurface(back, &pixels, &pitch));
+        back->Release();
+        int drawn = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                std::uint32_t value = 0;
+                std::memcpy(&value, pixels.data() + std::size_t(y) * pitch + std::size_t(x) * 4, 4);
+                const Rgb c = ColorOf(value);
+                drawn += c.r + c.g + c.b > 24 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(float(drawn) / float(kWidth * kHeight), part.least);
+        engine->getLightControl()->EnableShadows(false);
+        ASSERT_TRUE(boxes.boxes.empty()) << part.name << ": " << boxes.boxes[0].text;
     }
 }
 
