@@ -1,4 +1,4 @@
-// shaders/city_post.fx: the city part's night grade: a glow around bright
+// shaders/city_post.fx: the city scene's night grade: a glow around bright
 // parts, colour fringes towards the edges, teal shadows and warm
 // highlights, fine scan lines and a vignette; g_power fades to black.
 uniform sampler2D g_tex0;  // the frame

@@ -1,4 +1,4 @@
-// shaders/floor.fx: the beat part's floor (PLIXFLOOR): glossy tiles under
+// shaders/floor.fx: the beat scene's floor (PLIXFLOOR): glossy tiles under
 // the spot light at g_LightPosW shining along g_LightDirW, seen from
 // g_EyePosW, with the shadows of the shadow map. The floor is world
 // geometry, stored in world coordinates (drawn with the identity world

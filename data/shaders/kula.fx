@@ -1,4 +1,4 @@
-// shaders/kula.fx: the last part's balls. The ambient colour is each ball's
+// shaders/kula.fx: the last scene's balls. The ambient colour is each ball's
 // colour and its alpha the glow (the music's level, 0 in silence, often
 // above 1 on a beat): a dim lit ball that lights up from within and gets
 // a halo at its rim as it glows.

@@ -1,7 +1,7 @@
 // shaders/lit.fx: the demo's plain lit surface: the material's ambient and
 // diffuse colours under one directional light, with a highlight, a rim, a
 // little world-space grain and distance fog. Each description that names
-// this file sets the light, the fog and the amounts for its part.
+// this file sets the light, the fog and the amounts for its scene.
 uniform mat4 g_world_matrix;
 uniform mat4 g_view_projection_matrix;
 uniform vec4 g_ambient_mtrl;

@@ -1,4 +1,4 @@
-// shaders/mirrorball.fx: the beat part's mirror ball (and its four small
+// shaders/mirrorball.fx: the beat scene's mirror ball (and its four small
 // balls): a sphere of flat mirror tiles reflecting its environment map, a
 // dark club lit by a few coloured spots and a white key light from above.
 // The environment is computed here from the reflected direction, so the

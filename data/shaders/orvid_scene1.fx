@@ -1,4 +1,4 @@
-// shaders/orvid_scene1.fx: the opening part's morph. g_sinf runs 0 → 2 → 0
+// shaders/orvid_scene1.fx: the opening scene's morph. g_sinf runs 0 → 2 → 0
 // once per mesh: at 0 the mesh has its own shape, towards 2 it twists along
 // its length, waves and swells, and glowing bands run over it. g_pow is the
 // strength of the morph; the demo raises it from mesh to mesh.

@@ -1,5 +1,5 @@
-// shaders/orvid_sepiahouse.fx: the chill part's houses: lit walls and roofs
-// with rows of windows, some of them lamp-lit; g_sinf (the part's wave
+// shaders/orvid_sepiahouse.fx: the chill scene's houses: lit walls and roofs
+// with rows of windows, some of them lamp-lit; g_sinf (the scene's wave
 // time, growing steadily) sways the houses a little and makes the lamps
 // flicker. The house mesh stands on y = 0 with walls 4 units wide.
 uniform mat4 g_world_matrix;

@@ -1,4 +1,4 @@
-// shaders/sepia_post.fx: the chill part's old-film look. g_pan wipes the
+// shaders/sepia_post.fx: the chill scene's old-film look. g_pan wipes the
 // sepia tone, grain, flicker and vignette in from the left (0: the frame as
 // it is, 1: all sepia); g_power fades to black (1: black).
 uniform sampler2D g_tex0;  // the frame

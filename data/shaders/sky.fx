@@ -1,4 +1,4 @@
-// shaders/sky.fx: the sky dome around the beat part, seen from inside:
+// shaders/sky.fx: the sky dome around the beat scene, seen from inside:
 // the ambient colour overhead, the diffuse colour at the horizon, and
 // stars. The dome is a sphere around its own origin.
 uniform mat4 g_world_matrix;

@@ -1,5 +1,5 @@
-// shaders/skyline.fx: the chill part's skyline, a flat backdrop of
-// buildings (the part flattens it to depth 0, so it has no usable normals):
+// shaders/skyline.fx: the chill scene's skyline, a flat backdrop of
+// buildings (its scene flattens it to depth 0, so it has no usable normals):
 // a dark silhouette, lighter towards the ground in the haze, with a
 // scatter of lit windows above its base band (mesh height 0.7).
 uniform mat4 g_world_matrix;

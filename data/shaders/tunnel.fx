@@ -1,7 +1,7 @@
 // shaders/tunnel.fx: the tunnel's pipe, seen from inside: glowing rings
 // (the diffuse colour) and a spiral (the ambient colour) on a dark wall,
 // fading into darkness with depth. g_blend (0 to 1) turns the tunnel white,
-// so the part ends in the white of its boxes. The pipe runs along z from 0
+// so the scene ends in the white of its boxes. The pipe runs along z from 0
 // to 20, the length the tunnel steps by.
 uniform mat4 g_world_matrix;
 uniform mat4 g_view_projection_matrix;

@@ -75,7 +75,7 @@ protected:
 
 // The hand-written files: materials, shader descriptions and effects.
 
-// Every material the demo's parts and mesh files name, with the shader
+// Every material the demo's scenes and mesh files name, with the shader
 // description it draws through.
 const struct {
     const char* name;
@@ -354,12 +354,12 @@ void Ball(std::vector<formats::Vertex>* vertices, std::vector<std::uint16_t>* in
 }
 
 // The scene materials on a ball in front of the camera, with the constants
-// their parts write (the shadow map draws only into its own target).
+// their scenes write (the shadow map draws only into its own target).
 const struct {
     const char* picture;
     const char* material;
     std::vector<std::pair<std::string, float>> settings;
-    std::vector<float> ambient;  // the colour a part sets before drawing, if any
+    std::vector<float> ambient;  // the colour a scene sets before drawing, if any
 } kSceneMaterials[] = {
     {"2006", "mat2006", {{"g_sinf", 0.0f}}, {}},
     {"quor-morphing", "matQuor", {{"g_sinf", 1.5f}, {"g_pow", 1.4f}}, {}},
@@ -455,7 +455,7 @@ TEST_F(DemoDataTest, SceneMaterialsShadeABall) {
     EXPECT_TRUE(boxes.boxes.empty()) << Boxes();
 }
 
-// The beat part's floor under the beat part's light: a cube above the floor
+// The beat scene's floor under the beat scene's light: a cube above the floor
 // throws a shadow the floor shows, and the floor itself throws none.
 TEST_F(DemoDataTest, TheFloorShowsTheShadowOfACubeAboveIt) {
     std::string error;
@@ -522,7 +522,7 @@ TEST_F(DemoDataTest, TheFloorShowsTheShadowOfACubeAboveIt) {
 
 // Generated files (meshes, scenes, logos): the demo mesh loader's rules,
 // sizes, the same bytes on every run, and pictures of every mesh and of each
-// part's set of meshes drawn with plain lit materials.
+// scene's set of meshes drawn with plain lit materials.
 
 // Every generated mesh with the material its file names.
 const std::map<std::string, std::string> kMeshes = {
@@ -629,7 +629,7 @@ TEST(GeneratedData, EveryMeshHasOneMaterialAndOneSubsetForTheDemoLoader) {
     }
 }
 
-TEST(GeneratedData, SizesFitWhereThePartsPutTheMeshes) {
+TEST(GeneratedData, SizesFitWhereTheScenesPutTheMeshes) {
     // The tunnel's chain steps by 20 along z.
     EXPECT_NEAR(Extent("models/tunnel.lvl", 2).first, 0.0f, 1e-4f);
     EXPECT_NEAR(Extent("models/tunnel.lvl", 2).second, 20.0f, 1e-4f);
@@ -867,11 +867,11 @@ TEST_F(GeneratedDataPictures, EveryMeshLoadsAsAModelAndDraws) {
     }
 }
 
-TEST_F(GeneratedDataPictures, EachPartsMeshesDrawTogetherWhereThePartPutsThem) {
-    // The opening's first mesh as the part starts.
+TEST_F(GeneratedDataPictures, EachScenesMeshesDrawTogetherWhereTheScenePutsThem) {
+    // The opening's first mesh as the scene starts.
     NewScene("scenes/empty.lvl");
     Place("models/2006.lvl", 0, 0, 0);
-    EXPECT_GE(Shoot("part0-opening", {0, 0, -15}, {0, 0, 0}), 0.05f);
+    EXPECT_GE(Shoot("scene0-opening", {0, 0, -15}, {0, 0, 0}), 0.05f);
 
     // The chill valley with the houses half risen and the camera at 30.
     NewScene("scenes/empty.lvl");
@@ -882,7 +882,7 @@ TEST_F(GeneratedDataPictures, EachPartsMeshesDrawTogetherWhereThePartPutsThem) {
         Place("models/House.lvl", house[0], -3, house[1]);
     }
     Place("models/Loef.lvl", 1, 27.5f, 0, 0.25f, 0.25f, 0.25f);
-    EXPECT_GE(Shoot("part1-chill", {0, 30, -15}, {0, 30, 0}), 0.3f);
+    EXPECT_GE(Shoot("scene1-chill", {0, 30, -15}, {0, 30, 0}), 0.3f);
 
     // The city midway: boxes on their way out along z, drifting right.
     NewScene("scenes/empty.lvl");
@@ -890,7 +890,7 @@ TEST_F(GeneratedDataPictures, EachPartsMeshesDrawTogetherWhereThePartPutsThem) {
         const float z = 6 + 2.5f * float(i);
         Place("models/Box.lvl", 0.125f * z, std::sin(float(i)) * 0.5f + 0.5f, z);
     }
-    EXPECT_GE(Shoot("part2-city", {2, 0, 0}, {2, 0, 1}), 0.02f);
+    EXPECT_GE(Shoot("scene2-city", {2, 0, 0}, {2, 0, 1}), 0.02f);
 
     // The tunnel: ten segments and the panel at the end.
     NewScene("scenes/empty.lvl");
@@ -898,7 +898,7 @@ TEST_F(GeneratedDataPictures, EachPartsMeshesDrawTogetherWhereThePartPutsThem) {
         Place("models/tunnel.lvl", 0, 0, 20.0f * float(k));
     }
     Place("models/Box.lvl", 0, 0, 175, 15, 15, 1);
-    EXPECT_GE(Shoot("part3-tunnel", {0, 0, 5}, {0, 0, 6}), 0.9f);
+    EXPECT_GE(Shoot("scene3-tunnel", {0, 0, 5}, {0, 0, 6}), 0.9f);
 
     // The beat floor with both sets of cubes, the mirror ball risen and the
     // sky, seen from where the camera ends its climb.
@@ -913,7 +913,7 @@ TEST_F(GeneratedDataPictures, EachPartsMeshesDrawTogetherWhereThePartPutsThem) {
     }
     Place("models/envsphere.lvl", 0, 5.632f, 0);
     Place("models/outsky.lvl", 0, 0, 0, 20, 20, 20);
-    EXPECT_GE(Shoot("part4-beats", {0, 14, -48}, {0, 4, 0}), 0.9f);
+    EXPECT_GE(Shoot("scene4-beats", {0, 14, -48}, {0, 4, 0}), 0.9f);
 
     // The ball grid on its wave.
     NewScene("scenes/empty.lvl");
@@ -923,7 +923,7 @@ TEST_F(GeneratedDataPictures, EachPartsMeshesDrawTogetherWhereThePartPutsThem) {
             Place("models/kula.lvl", x, (std::sin(0.5f * x) + std::cos(0.5f * z)) * 0.9f, z);
         }
     }
-    EXPECT_GE(Shoot("part5-kulor", {0, 6, -26}, {0, 0, 0}), 0.1f);
+    EXPECT_GE(Shoot("scene5-kulor", {0, 6, -26}, {0, 0, 0}), 0.1f);
 }
 
 TEST_F(GeneratedDataPictures, EveryLogoIsATextureWithTransparentAndOpaqueTexels) {
@@ -952,18 +952,18 @@ TEST_F(GeneratedDataPictures, EveryLogoIsATextureWithTransparentAndOpaqueTexels)
     }
 }
 
-// One frame of each of the demo's parts, drawn in the data tree with the
-// catalogue's materials and the part's post effect, the models arranged as
-// the part has them halfway through and the constants it writes set to
-// mid-part values. Each frame is saved as demo-part-<name>.png.
-class DemoPartPictures : public ::testing::Test {
+// One frame of each of the demo's scenes, drawn in the data tree with the
+// catalogue's materials and the scene's post effect, the models arranged as
+// the scene has them halfway through and the constants it writes set to
+// mid-scene values. Each frame is saved as demo-scene-<name>.png.
+class DemoScenePictures : public ::testing::Test {
 protected:
     static constexpr int kWidth = 256;
     static constexpr int kHeight = 192;
 
     void SetUp() override {
         folder = std::make_unique<test::ScopedWorkingDirectory>(QUOR_DATA_DIR);
-        test::StartEngine("demo parts", kWidth, kHeight, &window, &engine);
+        test::StartEngine("demo scenes", kWidth, kHeight, &window, &engine);
     }
     void TearDown() override {
         test::StopEngine(&window, &engine);
@@ -983,8 +983,8 @@ graphic::DynamicModel* PlaceModel(EngineDevice* engine, const std::string& file,
     static int models = 0;
     std::string error;
     graphic::DynamicModel* model = engine->getModelControl()->CreateDynamicModel(
-        file, "part model " + std::to_string(++models), &error);
-    // Thrown, so the test stops with the name instead of drawing a part
+        file, "scene model " + std::to_string(++models), &error);
+    // Thrown, so the test stops with the name instead of drawing a scene
     // without it.
     if (model == nullptr) {
         throw std::runtime_error(file + ": " + error);
@@ -1020,7 +1020,7 @@ const struct {
     Eye eye, target;
     float least;  // share of the frame that must be drawn
     void (*arrange)(EngineDevice* engine);
-} kParts[] = {
+} kDemoScenes[] = {
     {"opening",
      "scenes/empty.lvl",
      "shaders/post.xml",
@@ -1102,7 +1102,7 @@ const struct {
      0.9f,
      [](EngineDevice* engine) {
          // Both sets of cubes hopping, the mirror ball risen with its small
-         // balls, the sky, under the part's light with shadows.
+         // balls, the sky, under the scene's light with shadows.
          const float heights[] = {1.9f, 0.8f, 3.2f};
          for (float side : {-1.0f, 1.0f}) {
              for (int column = 0; column < 3; ++column) {
@@ -1163,37 +1163,37 @@ const struct {
      }},
 };
 
-TEST_F(DemoPartPictures, EachPartDrawsAFrameWithItsMaterialsAndPostEffect) {
+TEST_F(DemoScenePictures, EachSceneDrawsAFrameWithItsMaterialsAndPostEffect) {
     render::Device* device = engine->getRenderDevice();
-    for (const auto& part : kParts) {
-        SCOPED_TRACE(part.name);
+    for (const auto& shot : kDemoScenes) {
+        SCOPED_TRACE(shot.name);
         std::string error;
-        const int scene = engine->getSceneControl()->LoadScene(part.scene, &error);
-        ASSERT_GE(scene, 0) << part.scene << ": " << error;
+        const int scene = engine->getSceneControl()->LoadScene(shot.scene, &error);
+        ASSERT_GE(scene, 0) << shot.scene << ": " << error;
         engine->getSceneControl()->setActiveScene(unsigned(scene));
-        engine->getPostEffectControl()->SetEffect(part.post, "Default");
-        ASSERT_NE(engine->getPostEffectControl()->getEffect(), nullptr) << part.post;
-        SetFloat(engine, part.post, "g_power", 0.0f);
-        part.arrange(engine);
+        engine->getPostEffectControl()->SetEffect(shot.post, "Default");
+        ASSERT_NE(engine->getPostEffectControl()->getEffect(), nullptr) << shot.post;
+        SetFloat(engine, shot.post, "g_power", 0.0f);
+        shot.arrange(engine);
 
         Camera* camera = engine->getCamera("CAMERA_DEFUALT");
         ASSERT_NE(camera, nullptr);
         camera->setIdentity();
         const math::Vector3 at = math::Normalize(math::Vector3(
-            part.target.x - part.eye.x, part.target.y - part.eye.y, part.target.z - part.eye.z));
+            shot.target.x - shot.eye.x, shot.target.y - shot.eye.y, shot.target.z - shot.eye.z));
         const math::Vector3 right = math::Normalize(math::Cross(math::Vector3(0, 1, 0), at));
         const math::Vector3 up = math::Cross(at, right);
         camera->setAt(&at);
         camera->setUp(&up);
         camera->setRight(&right);
-        camera->setPos(part.eye.x, part.eye.y, part.eye.z);
+        camera->setPos(shot.eye.x, shot.eye.y, shot.eye.z);
         // The shadow pass reads where the previous frame left the casters.
         for (int frame = 0; frame < 2; ++frame) {
             engine->Draw();
         }
 
         render::Surface* back = device->GetBackBuffer();
-        test::SavePicture(device, back, std::string("demo-part-") + part.name);
+        test::SavePicture(device, back, std::string("demo-scene-") + shot.name);
         std::vector<std::uint8_t> pixels;
         std::uint32_t pitch = 0;
         EXPECT_TRUE(device->ReadSurface(back, &pixels, &pitch));
@@ -1207,9 +1207,9 @@ TEST_F(DemoPartPictures, EachPartDrawsAFrameWithItsMaterialsAndPostEffect) {
                 drawn += c.r + c.g + c.b > 24 ? 1 : 0;
             }
         }
-        EXPECT_GE(float(drawn) / float(kWidth * kHeight), part.least);
+        EXPECT_GE(float(drawn) / float(kWidth * kHeight), shot.least);
         engine->getLightControl()->EnableShadows(false);
-        ASSERT_TRUE(boxes.boxes.empty()) << part.name << ": " << boxes.boxes[0].text;
+        ASSERT_TRUE(boxes.boxes.empty()) << shot.name << ": " << boxes.boxes[0].text;
     }
 }
 

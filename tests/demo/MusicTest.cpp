@@ -24,9 +24,9 @@ namespace {
 
 const std::string kTrack = std::string(QUOR_DATA_DIR) + "/music.mp3";
 
-// How long the demo runs at 60 frames a second, part by part, each with the
+// How long the demo runs at 60 frames a second, scene by scene, each with the
 // 2/3 s fade that ends it: the opening (6 s, then four morphs of 8/3 s), the
-// chill part at its longest (the camera's 23.56 s swing and the deepest
+// chill scene at its longest (the camera's 23.56 s swing and the deepest
 // house, 41 s), the city (2,930 steps, one a frame), the tunnel (box 7 from
 // z = 340 at 7 a second), the beat cubes (3 + 14.5 + 3 + 9 + 8 + 2 + 11 s)
 // and the balls (40 s).
@@ -50,8 +50,8 @@ constexpr double kBar = kBeat * 4;
 constexpr int kMixRate = 48000;
 constexpr int kFrameRate = 60;
 
-// What the two parts compute from the spectrum in one frame.
-struct PartLevels {
+// What the two scenes compute from the spectrum in one frame.
+struct SceneLevels {
     double seconds;
     // The beat cubes' three columns: the bottom cube's height, mean x gain
     // - 0.001 (the cube rests on the floor when it is negative).
@@ -60,7 +60,7 @@ struct PartLevels {
     float glow[5];
 };
 
-// The mean of spectrum values [from, to), summed in floats as the part does.
+// The mean of spectrum values [from, to), summed in floats as the scene does.
 float BandMean(const float* spectrum, int from, int to) {
     float sum = 0.0f;
     for (int i = from; i < to; ++i) {
@@ -102,7 +102,7 @@ protected:
                       audio::AudioResult::Ok);
             std::fill(spectrum, spectrum + Sound::kSpectrumSize, 0.0f);
             music->getSpectrum(spectrum);
-            PartLevels level{};
+            SceneLevels level{};
             level.seconds = static_cast<double>(f + 1) / kFrameRate;
             level.columns[0] = BandMean(spectrum, 0, 170) * 235.0f - 0.001f;
             level.columns[1] = BandMean(spectrum, 171, 341) * 435.0f - 0.001f;
@@ -131,7 +131,7 @@ protected:
     static std::vector<float> Collect(double from, double to, double period, double after,
                                       double before, Pick pick) {
         std::vector<float> values;
-        for (const PartLevels& level : levels) {
+        for (const SceneLevels& level : levels) {
             const double phase = std::fmod(level.seconds, period);
             if (level.seconds >= from && level.seconds < to && phase >= after && phase < before) {
                 values.push_back(pick(level));
@@ -148,7 +148,7 @@ protected:
         return values.empty() ? 0.0f : sum / static_cast<float>(values.size());
     }
 
-    static inline std::vector<PartLevels> levels;
+    static inline std::vector<SceneLevels> levels;
     static inline unsigned int lengthMs = 0;
     static inline unsigned int endMs = 0;
 };
@@ -166,7 +166,7 @@ TEST_F(MusicTrack, PlaysThroughTheSoundManagerForTheWholeDemo) {
 TEST_F(MusicTrack, BeatsMoveTheCubesInTheColumnsTheyRead) {
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE("column " + std::to_string(c + 1));
-        const auto pick = [c](const PartLevels& l) { return l.columns[c]; };
+        const auto pick = [c](const SceneLevels& l) { return l.columns[c]; };
         std::vector<float> steps;
         for (int s = 0; s < 16; ++s) {
             steps.push_back(
@@ -182,7 +182,7 @@ TEST_F(MusicTrack, BeatsMoveTheCubesInTheColumnsTheyRead) {
         EXPECT_LE(highest, 6.0f);
         EXPECT_LE(top, 10.0f);
     }
-    const auto kick = [](const PartLevels& l) { return l.columns[0]; };
+    const auto kick = [](const SceneLevels& l) { return l.columns[0]; };
     const float onBeat = Mean(Collect(kCubesFrom, kCubesTo, kBeat, 0.0, 0.07, kick));
     const float between = Mean(Collect(kCubesFrom, kCubesTo, kBeat, 0.25, 0.40, kick));
     EXPECT_GE(onBeat - between, 0.8f) << onBeat << " against " << between;
@@ -193,7 +193,7 @@ TEST_F(MusicTrack, BeatsMoveTheCubesInTheColumnsTheyRead) {
 TEST_F(MusicTrack, BeatsMakeTheBallsGlowInTheBandsTheyRead) {
     for (int b = 0; b < 5; ++b) {
         SCOPED_TRACE("band " + std::to_string(b));
-        const auto pick = [b](const PartLevels& l) { return l.glow[b]; };
+        const auto pick = [b](const SceneLevels& l) { return l.glow[b]; };
         const float onBeat = Mean(Collect(kBallsFrom, kBallsTo, kBeat, 0.0, 0.07, pick));
         const float between = Mean(Collect(kBallsFrom, kBallsTo, kBeat, 0.25, 0.40, pick));
         std::printf("band %d: glow %.2f on the beat, %.2f between\n", b, onBeat, between);

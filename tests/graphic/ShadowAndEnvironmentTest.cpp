@@ -35,7 +35,7 @@ constexpr Vector3 kWallDirections[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
 const char* const kSideNames[6] = {"+x", "-x", "+y", "-y", "+z", "-z"};
 
 // A node whose per-frame logic runs on the frame's full update, as a demo
-// part's does: it counts how often that logic ran.
+// scene's does: it counts how often that logic ran.
 class FrameCounter : public graph::ISceneNode {
 public:
     using graph::ISceneNode::Update;

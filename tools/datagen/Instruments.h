@@ -31,7 +31,7 @@ private:
 };
 
 // Drums. The kick's body settles near 48 Hz and the clap has a 185 Hz body,
-// so both reach the lowest spectrum values the ball part reads; hats and the
+// so both reach the lowest spectrum values the ball scene reads; hats and the
 // clap's bright part fill 8 to 20 kHz for the beat cubes' upper columns.
 void Kick(LoopBuffer& out, std::int64_t at, float gain);
 void Clap(LoopBuffer& out, std::int64_t at, float gain, std::uint32_t seed);

@@ -1,5 +1,5 @@
 // The demo's mesh files, built procedurally: sizes follow the places and
-// scales the demo's parts give them (a 20-unit tunnel segment, unit boxes two
+// scales the demo's scenes give them (a 20-unit tunnel segment, unit boxes two
 // apart, jump boxes that stack 3.26352 apart, houses that rise out of a flat
 // valley, a sky seen from inside).
 #include <cmath>

@@ -1,7 +1,7 @@
 // The demo's music: a song of 152 bars at 125 beats a minute in A minor,
 // played by a step sequencer over the voices of Instruments.h, mixed with a
 // kick-keyed duck and a ping-pong delay, and written as <root>/music.mp3.
-// Its sections follow the demo's parts; docs/demo-data.md has the plan.
+// Its sections follow the demo's scenes; docs/demo-data.md has the plan.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -119,7 +119,7 @@ const Section kSong[] = {
 };
 
 // The voices' levels against each other, set so that the beat reaches the
-// spectrum values the demo's parts read (see docs/demo-data.md); the master
+// spectrum values the demo's scenes read (see docs/demo-data.md); the master
 // then sets the overall level.
 constexpr float kKickGain = 0.6f;
 constexpr float kClapGain = 0.30f;

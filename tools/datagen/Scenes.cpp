@@ -1,5 +1,5 @@
-// The demo's scene files: an empty world for the parts that bring their own
-// nodes, and the beat part's floor, a quadtree of four leaves.
+// The demo's scene files: an empty world for the scenes that bring their own
+// nodes, and the beat scene's floor, a quadtree of four leaves.
 #include <exception>
 #include <filesystem>
 
