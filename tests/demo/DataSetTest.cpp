@@ -44,17 +44,20 @@
 namespace quor {
 namespace {
 
-// An engine started inside the data tree; any message box it shows is
-// recorded, so a broken effect fails the test instead of a dialogue.
-class DemoDataTest : public ::testing::Test {
+// An engine of Width x Height started with `folder` (the data tree unless a
+// fixture says otherwise) as its working directory; any message box it shows
+// is recorded, so a broken file fails the test instead of a dialogue.
+template <int Width, int Height>
+class EngineInFolder : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 48;
+    static constexpr int kWidth = Width;
+    static constexpr int kHeight = Height;
 
-    void SetUp() override {
-        folder = std::make_unique<test::ScopedWorkingDirectory>(QUOR_DATA_DIR);
+    void StartIn(const std::string& path) {
+        folder = std::make_unique<test::ScopedWorkingDirectory>(path);
         test::StartEngine("demo data", kWidth, kHeight, &window, &engine);
     }
+    void SetUp() override { StartIn(QUOR_DATA_DIR); }
     void TearDown() override {
         test::StopEngine(&window, &engine);
         folder.reset();
@@ -72,6 +75,9 @@ protected:
     std::unique_ptr<platform::Window> window;
     EngineDevice* engine = nullptr;
 };
+
+// The hand-written files, loaded inside the data tree.
+using DemoDataTest = EngineInFolder<64, 48>;
 
 // The hand-written files: materials, shader descriptions and effects.
 
@@ -726,11 +732,8 @@ struct Eye {
 
 // The generated files in a folder of their own, with a catalogue of lit flat
 // colours under the names the files use, and an engine of 256 × 192.
-class GeneratedDataPictures : public ::testing::Test {
+class GeneratedDataPictures : public EngineInFolder<256, 192> {
 protected:
-    static constexpr int kWidth = 256;
-    static constexpr int kHeight = 192;
-
     void SetUp() override {
         for (const char* folder : {"models", "scenes", "textures", "materials", "shaders"}) {
             std::filesystem::create_directories(dir.file(folder));
@@ -756,13 +759,7 @@ protected:
             index += "  <m name=\"" + names[n] + "\" file=\"" + file + "\"/>\n";
         }
         dir.write("materials/index.xml", index + "</Materials></Index>\n");
-        folder = std::make_unique<test::ScopedWorkingDirectory>(dir.path());
-        test::StartEngine("generated data", kWidth, kHeight, &window, &engine);
-    }
-
-    void TearDown() override {
-        test::StopEngine(&window, &engine);
-        folder.reset();
+        StartIn(dir.path());
     }
 
     // A fresh scene from `file`, made active.
@@ -828,9 +825,6 @@ protected:
     }
 
     test::TempDir dir;
-    std::unique_ptr<test::ScopedWorkingDirectory> folder;
-    std::unique_ptr<platform::Window> window;
-    EngineDevice* engine = nullptr;
     int models = 0;
 };
 
@@ -956,25 +950,7 @@ TEST_F(GeneratedDataPictures, EveryLogoIsATextureWithTransparentAndOpaqueTexels)
 // catalogue's materials and the scene's post effect, the models arranged as
 // the scene has them halfway through and the constants it writes set to
 // mid-scene values. Each frame is saved as demo-scene-<name>.png.
-class DemoScenePictures : public ::testing::Test {
-protected:
-    static constexpr int kWidth = 256;
-    static constexpr int kHeight = 192;
-
-    void SetUp() override {
-        folder = std::make_unique<test::ScopedWorkingDirectory>(QUOR_DATA_DIR);
-        test::StartEngine("demo scenes", kWidth, kHeight, &window, &engine);
-    }
-    void TearDown() override {
-        test::StopEngine(&window, &engine);
-        folder.reset();
-    }
-
-    test::MessageBoxRecorder boxes;
-    std::unique_ptr<test::ScopedWorkingDirectory> folder;
-    std::unique_ptr<platform::Window> window;
-    EngineDevice* engine = nullptr;
-};
+using DemoScenePictures = EngineInFolder<256, 192>;
 
 // A model of `file` under the active scene's root; `material` replaces the
 // one the file names when given.
