@@ -335,15 +335,8 @@ TEST_F(InputSystemTest, ASetDestroyedByItsOwnerLeavesTheSystem) {
 }
 
 TEST_F(InputSystemTest, CentreMousePutsThePointerBackInTheMiddleOfTheWindow) {
-    quor::test::KeepGraphicsLoaded();
-    quor::platform::WindowParameters parameters;
-    parameters.title = "input";
-    parameters.width = 320;
-    parameters.height = 240;
-    parameters.visible = false;
-    std::string error;
-    auto window = quor::platform::Window::Create(parameters, &error);
-    ASSERT_NE(window, nullptr) << error;
+    auto window = quor::test::OpenHiddenWindow("input", 320, 240);
+    ASSERT_NE(window, nullptr);
     ASSERT_TRUE(input->Initialize(window->getId()));
     SDL_Window* sdlWindow = SDL_GetWindowFromID(window->getId());
     ASSERT_NE(sdlWindow, nullptr);

@@ -50,15 +50,8 @@ std::vector<std::string> TakeAll() {
 class MessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::KeepGraphicsLoaded();
-        WindowParameters parameters;
-        parameters.title = "messages";
-        parameters.width = 64;
-        parameters.height = 48;
-        parameters.visible = false;
-        std::string error;
-        window = Window::Create(parameters, &error);
-        ASSERT_NE(window, nullptr) << error;
+        window = test::OpenHiddenWindow("messages", 64, 48);
+        ASSERT_NE(window, nullptr);
         id = window->getId();
         TakeAll();
     }

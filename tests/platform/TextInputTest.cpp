@@ -19,15 +19,8 @@ namespace {
 class TextInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::KeepGraphicsLoaded();
-        WindowParameters parameters;
-        parameters.title = "text";
-        parameters.width = 32;
-        parameters.height = 32;
-        parameters.visible = false;
-        std::string error;
-        window = Window::Create(parameters, &error);
-        ASSERT_NE(window, nullptr) << error;
+        window = test::OpenHiddenWindow("text", 32, 32);
+        ASSERT_NE(window, nullptr);
         PumpMessages();
     }
     void TearDown() override {

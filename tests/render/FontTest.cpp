@@ -35,15 +35,9 @@ protected:
     static constexpr std::int32_t kLine = 24;
 
     void SetUp() override {
-        test::KeepGraphicsLoaded();
-        platform::WindowParameters parameters;
-        parameters.title = "fonts";
-        parameters.width = kWidth;
-        parameters.height = kHeight;
-        parameters.visible = false;
+        window = test::OpenHiddenWindow("fonts", kWidth, kHeight);
+        ASSERT_NE(window, nullptr);
         std::string error;
-        window = platform::Window::Create(parameters, &error);
-        ASSERT_NE(window, nullptr) << error;
         device = Device::Create(window->getId(), {kWidth, kHeight, Format::D24S8}, &error);
         ASSERT_NE(device, nullptr) << error;
         sprite = Sprite::Create(device.get(), &error);

@@ -7,15 +7,8 @@ namespace quor::test {
 
 void StartEngine(const std::string& title, int width, int height,
                  std::unique_ptr<platform::Window>* window, EngineDevice** engine) {
-    KeepGraphicsLoaded();
-    platform::WindowParameters parameters;
-    parameters.title = title;
-    parameters.width = width;
-    parameters.height = height;
-    parameters.visible = false;
-    std::string error;
-    *window = platform::Window::Create(parameters, &error);
-    ASSERT_NE(*window, nullptr) << error;
+    *window = OpenHiddenWindow(title, width, height);
+    ASSERT_NE(*window, nullptr);
     EngineDeviceParameters engineParameters;
     engineParameters.width = width;
     engineParameters.height = height;

@@ -22,16 +22,24 @@ void KeepGraphicsLoaded() {
     }
 }
 
-void RenderTest::SetUp() {
+std::unique_ptr<platform::Window> OpenHiddenWindow(const std::string& title, int width,
+                                                   int height) {
     KeepGraphicsLoaded();
     platform::WindowParameters parameters;
-    parameters.title = "test";
-    parameters.width = kSize;
-    parameters.height = kSize;
+    parameters.title = title;
+    parameters.width = width;
+    parameters.height = height;
     parameters.visible = false;
     std::string error;
-    window = platform::Window::Create(parameters, &error);
-    ASSERT_NE(window, nullptr) << error;
+    std::unique_ptr<platform::Window> window = platform::Window::Create(parameters, &error);
+    EXPECT_NE(window, nullptr) << error;
+    return window;
+}
+
+void RenderTest::SetUp() {
+    window = OpenHiddenWindow("test", kSize, kSize);
+    ASSERT_NE(window, nullptr);
+    std::string error;
     device = Device::Create(window->getId(), {kSize, kSize, Format::D24S8}, &error);
     ASSERT_NE(device, nullptr) << error;
 

@@ -29,6 +29,10 @@ struct TexturedVertex {
 // opens windows calls it first.
 void KeepGraphicsLoaded();
 
+// A hidden window of the given size, after KeepGraphicsLoaded; null, with a
+// test failure naming the reason, when it cannot be made.
+std::unique_ptr<platform::Window> OpenHiddenWindow(const std::string& title, int width, int height);
+
 class RenderTest : public ::testing::Test {
 protected:
     static constexpr std::uint32_t kSize = 64;
