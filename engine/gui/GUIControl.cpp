@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "device/EngineDevice.h"
+#include "gui/GUIFontManager.h"
+
 namespace quor {
 
 GUIControl::GUIControl(EngineDevice* engine, std::int32_t kind) : engine(engine), kind(kind) {}
@@ -49,6 +52,11 @@ std::uint16_t GUIControl::OnRMouseUp(float x, float y) {
 }
 std::uint16_t GUIControl::OnRMouseClick(float x, float y) {
     return DefaultEvent(scripting::GUI_RMOUSE_CLICK, x, y);
+}
+
+GUIFont* GUIControl::FindFont(const std::string& fontName) const {
+    GUIFontManager* fonts = engine != nullptr ? engine->getGUIFontControl() : nullptr;
+    return fonts != nullptr ? fonts->GetFontByName(fontName) : nullptr;
 }
 
 bool GUIControl::Draw(render::Sprite*) {

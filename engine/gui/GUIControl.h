@@ -13,6 +13,7 @@
 namespace quor {
 
 class EngineDevice;
+class GUIFont;
 struct GUIImage;
 namespace render {
 class Sprite;
@@ -107,6 +108,9 @@ protected:
     std::uint16_t DefaultEvent(int kind, float x, float y);
     // The script alone.
     std::uint16_t RaiseScript(int kind, float x, float y);
+    // The font registered under `fontName` with the engine's font manager,
+    // or null.
+    GUIFont* FindFont(const std::string& fontName) const;
 
     EngineDevice* engine;
     std::int32_t kind;

@@ -116,8 +116,7 @@ int GUIListBox::getScrollPosition() const {
 }
 
 float GUIListBox::RowHeight() const {
-    GUIFontManager* fonts = engine != nullptr ? engine->getGUIFontControl() : nullptr;
-    GUIFont* font = fonts != nullptr ? fonts->GetFontByName(fontName) : nullptr;
+    GUIFont* font = FindFont(fontName);
     if (font == nullptr || ScreenHeight() <= 0) {
         return 0.0f;
     }

@@ -41,8 +41,7 @@ bool GUIStaticText::Draw(render::Sprite* sprite) {
     if (!DrawImage(sprite)) {
         return false;
     }
-    GUIFontManager* fonts = engine != nullptr ? engine->getGUIFontControl() : nullptr;
-    GUIFont* guiFont = fonts != nullptr ? fonts->GetFontByName(font.getFontName()) : nullptr;
+    GUIFont* guiFont = FindFont(font.getFontName());
     if (guiFont == nullptr || text.empty()) {
         return true;
     }

@@ -88,8 +88,7 @@ std::uint32_t GUITextBox::Length() const {
 }
 
 bool GUITextBox::UpdateVisibleLength() {
-    GUIFontManager* fonts = engine != nullptr ? engine->getGUIFontControl() : nullptr;
-    GUIFont* guiFont = fonts != nullptr ? fonts->GetFontByName(font.getFontName()) : nullptr;
+    GUIFont* guiFont = FindFont(font.getFontName());
     if (guiFont == nullptr) {
         return false;
     }
@@ -193,8 +192,7 @@ std::uint16_t GUITextBox::OnLMouseClick(float x, float y) {
     if (GUIControl* child = ChildAt(x, y); child != nullptr) {
         return child->OnLMouseClick(x, y);
     }
-    GUIFontManager* fonts = engine != nullptr ? engine->getGUIFontControl() : nullptr;
-    GUIFont* guiFont = fonts != nullptr ? fonts->GetFontByName(font.getFontName()) : nullptr;
+    GUIFont* guiFont = FindFont(font.getFontName());
     if (guiFont != nullptr && ScreenWidth() > 0) {
         const float characterWidth =
             static_cast<float>(guiFont->getCharacterWidth()) / static_cast<float>(ScreenWidth());
@@ -221,8 +219,7 @@ bool GUITextBox::Draw(render::Sprite* sprite) {
     if (!DrawImage(sprite)) {
         return false;
     }
-    GUIFontManager* fonts = engine != nullptr ? engine->getGUIFontControl() : nullptr;
-    GUIFont* guiFont = fonts != nullptr ? fonts->GetFontByName(font.getFontName()) : nullptr;
+    GUIFont* guiFont = FindFont(font.getFontName());
     if (guiFont == nullptr || sprite == nullptr) {
         return false;
     }
