@@ -153,12 +153,12 @@ void Scene::Update() {
     Update(&queue, camera != nullptr ? camera->getFrustum() : nullptr);
 }
 
-void Scene::Update(HashTable* target, Frustum* frustum) {
+void Scene::Update(HashTable* target, Frustum* frustum, SceneUpdateType type) {
     if (root == nullptr || target == nullptr) {
         return;
     }
     target->setRoot(root);
-    root->Update(target, frustum, &renderNodes, SCENE_UPDATE_FULL);
+    root->Update(target, frustum, &renderNodes, type);
 }
 
 void Scene::DrawQueue(HashTable* target, graphic::Material* material, bool overrideMaterial) {

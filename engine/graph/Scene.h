@@ -7,6 +7,7 @@
 
 #include "Api.h"
 #include "graph/HashTable.h"
+#include "graph/SceneUpdateType.h"
 
 namespace quor {
 class EngineDevice;
@@ -46,8 +47,10 @@ public:
 
     // Updates the tree into the scene's queue with the current camera's
     // frustum, or into a caller's queue.
+    // Passes other than the frame's own collect only (SCENE_UPDATE_COLLECT),
+    // so per-frame logic runs once a frame.
     void Update();
-    void Update(HashTable* queue, Frustum* frustum);
+    void Update(HashTable* queue, Frustum* frustum, SceneUpdateType type = SCENE_UPDATE_FULL);
 
     // Every draw empties the queue it is given, even one that draws nothing,
     // so no node stays linked to it.

@@ -51,9 +51,9 @@ void SceneControl::Update() {
     }
 }
 
-void SceneControl::Update(HashTable* queue, Frustum* frustum) {
+void SceneControl::Update(HashTable* queue, Frustum* frustum, SceneUpdateType type) {
     if (Scene* scene = getActiveScene()) {
-        scene->Update(queue, frustum);
+        scene->Update(queue, frustum, type);
     }
 }
 

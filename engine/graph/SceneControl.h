@@ -8,6 +8,7 @@
 
 #include "Api.h"
 #include "core/IControl.h"
+#include "graph/SceneUpdateType.h"
 
 namespace quor {
 class EngineDevice;
@@ -47,7 +48,7 @@ public:
     // The same calls on the active scene; nothing without one, except that a
     // caller's queue handed to a draw is emptied in any case.
     void Update();
-    void Update(HashTable* queue, Frustum* frustum);
+    void Update(HashTable* queue, Frustum* frustum, SceneUpdateType type = SCENE_UPDATE_FULL);
     void Draw();
     void Draw(HashTable* queue, graphic::Material* material, graphic::RenderToTexture* target);
     void Draw(HashTable* queue, graphic::Material* material, render::Surface* surface);

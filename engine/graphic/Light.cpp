@@ -1,7 +1,6 @@
 #include "graphic/Light.h"
 
 #include "device/EngineDevice.h"
-#include "graph/Scene.h"
 #include "graph/SceneControl.h"
 #include "graphic/MaterialControl.h"
 #include "graphic/RenderToTexture.h"
@@ -90,16 +89,10 @@ void LightControl::DrawShadowMap() {
         }
     }
     if (graph::SceneControl* scenes = device->getSceneControl()) {
-        graph::Scene* scene = scenes->getActiveScene();
-        if (scene != nullptr && scene->getRoot() != nullptr) {
-            // Collect only, as the environment maps do: the scene's own
-            // update later in the frame is the one that runs the nodes'
-            // per-frame logic, which must not run twice with shadows on.
-            std::vector<IRenderNode*> renderNodes;
-            shadowQueue.setRoot(scene->getRoot());
-            scene->getRoot()->Update(&shadowQueue, light->getFrustum(), &renderNodes,
-                                     graph::SCENE_UPDATE_COLLECT);
-        }
+        // Collect only, as the environment maps do: the scene's own update
+        // later in the frame is the one that runs the nodes' per-frame
+        // logic, which must not run twice with shadows on.
+        scenes->Update(&shadowQueue, light->getFrustum(), graph::SCENE_UPDATE_COLLECT);
         scenes->Draw(&shadowQueue, shadowMaterial, shadowTarget.get());
     }
     // Whatever the scene pass did, a queue left filled would hold stale links.
