@@ -2,10 +2,10 @@
 
 #include <tinyxml.h>
 
-#include <cstdint>
-#include <limits>
+#include <charconv>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "device/EngineDevice.h"
 #include "graphic/IRenderNode.h"
@@ -39,31 +39,21 @@ bool PassIndexOf(const TiXmlElement* element, unsigned* index) {
         *index = 0;
         return true;
     }
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (space(*text)) {
-        ++text;
+    std::string_view digits(text);
+    const auto first = digits.find_first_not_of(" \t\r\n");
+    digits = first == std::string_view::npos
+                 ? std::string_view()
+                 : digits.substr(first, digits.find_last_not_of(" \t\r\n") - first + 1);
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
     }
-    if (*text == '+') {
-        ++text;
-    }
-    if (*text < '0' || *text > '9') {
+    if (digits.empty()) {
         return false;
     }
-    std::uint64_t value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + static_cast<unsigned>(*text - '0');
-        if (value > std::numeric_limits<unsigned>::max()) {
-            return false;
-        }
-    }
-    while (space(*text)) {
-        ++text;
-    }
-    if (*text != '\0') {
-        return false;
-    }
-    *index = static_cast<unsigned>(value);
-    return true;
+    // An unsigned parse refuses signs, fractions and values past its range.
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, *index);
+    return error == std::errc() && stop == end;
 }
 
 float NumberOr(const TiXmlElement* element, const char* name) {
